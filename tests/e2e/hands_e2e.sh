@@ -1,0 +1,170 @@
+#!/bin/sh
+# Only the owner's hands count, and the lock hands nothing out: events other
+# clients send, pasting, the selections, guessing through XTEST, the keys
+# that break grabs, a guardian whose black window is taken away, and a flood
+# of windows (ours next to i3lock's, in the same X server). Each row prints
+# its figure. Usage: hands_e2e.sh PROGRAM XPROBE
+set -u
+PROGRAM=$1
+XPROBE=$2
+WORK=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+begin_e2e
+printf '[Pass]\nWord=pw\n' >"$INI"
+
+start_lock() {
+    "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
+    LOCK_PID=$!
+    PIDS="$PIDS $LOCK_PID"
+    wait_until 10 in_force
+}
+stop_lock() {
+    kill "$LOCK_PID" 2>/dev/null
+    wait_until 5 gone "$LOCK_PID"
+}
+lock_window() { visible_window '^Form1$'; }
+refusal() { visible_window '^ちがうぽむ$'; }
+ask() { xdotool mousemove 200 900 click --repeat 2 --delay 80 1 && wait_until 5 dialog_shown; }
+figure() { echo "     $1"; }
+
+# --- events another client sends (XSendEvent, as xdotool's --window does)
+start_lock
+xdotool click --window "$(lock_window)" --repeat 2 --delay 80 1
+expect "synthetic: a double-click sent to the lock opens nothing" holds_for 1 no_visible_window 'パスワードを入力'
+ask
+xdotool type --window "$(dialog_shown)" --delay 20 pw
+xdotool key --window "$(dialog_shown)" Return
+expect "synthetic: the password and Return sent to the dialog get nobody in" holds_for 1 sh -c "! panel_shown"
+xdotool key Escape
+owner_gets_in pw
+xdotool click --window "$(lock_window)" 1 # anything sent: the quit button must not see it
+xdotool mousemove 944 28 && xdotool click --window "$(lock_window)" 1
+expect "synthetic: a click sent to 終了するぽむ quits nothing" holds_for 1 sh -c "kill -0 $LOCK_PID"
+stop_lock
+
+# --- the password box takes typed keys only
+start_lock
+printf pw | xclip -selection clipboard
+printf pw | xclip -selection primary
+for how in ctrl+v shift+Insert middle-click; do
+    ask
+    case $how in
+    middle-click) xdotool click 2 ;;
+    *) xdotool key "$how" ;;
+    esac
+    xdotool key Return
+    expect "paste ($how): refused" wait_until 5 refusal
+    expect "paste ($how): nobody got in" sh -c "! panel_shown"
+    xdotool key Return && wait_until 5 no_visible_window '^ちがうぽむ$'
+done
+pkill xclip
+stop_lock
+
+# --- what the owner selected or copied in the clear-text box leaves with the lock
+start_lock
+owner_gets_in pw
+xdotool mousemove 288 44 click 1 key ctrl+a key ctrl+c # Text1, "pw"
+sleep 0.2
+expect "selections: while unlocked the owner's copy is there" \
+    sh -c "[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" = pw ]"
+xdotool mousemove 944 56 click 1 # またロックするぽむ
+wait_until 5 pixel_is 600 5 000000
+for sel in primary clipboard; do
+    got=$(timeout 3 xclip -o -selection $sel 2>/dev/null)
+    figure "locked again: the $sel selection gives '$got'"
+    expect "selections: $sel holds no password once locked again" test "$got" != pw
+done
+ask
+xdotool click 2 key Return
+expect "selections: a middle-click into the dialog then gets nobody in" wait_until 5 refusal
+xdotool key Return
+stop_lock
+
+# --- guessing through XTEST, as fast as the lock lets one
+start_lock
+tries=0
+end=$(($(date +%s) + 10))
+t0=$(date +%s%N)
+while [ "$(date +%s)" -lt "$end" ]; do
+    xdotool mousemove 200 900 click --repeat 2 --delay 20 1 type --delay 5 guess
+    xdotool key Return
+    wait_until 5 refusal && tries=$((tries + 1)) && xdotool key Return
+    wait_until 3 no_visible_window '^ちがうぽむ$'
+done
+rate=$(awk -v n="$tries" -v ns="$(($(date +%s%N) - t0))" 'BEGIN { printf "%.2f", n / (ns / 1e9) }')
+figure "XTEST guessing: $tries tries in 10 s, $rate a second"
+expect "XTEST guessing: at most 0.5 tries a second ($rate)" awk -v r="$rate" 'BEGIN { exit !(r <= 0.5) }'
+expect "XTEST guessing: the owner still gets in" owner_gets_in pw
+stop_lock
+
+# --- the keys that break grabs: XF86ClearGrab kills whoever holds one
+setxkbmap -option grab:break_actions
+start_lock
+"$XPROBE" watch 8000 >"$WORK/watch" &
+WATCHER=$!
+end=$(($(date +%s) + 8))
+while [ "$(date +%s)" -lt "$end" ]; do
+    xdotool key ctrl+alt+KP_Multiply
+    sleep "0.0$(shuf -i 2-5 -n 1)"
+done
+wait "$WATCHER"
+set -- $(cat "$WORK/watch")
+figure "ClearGrab storm: the desktop in $4 of $2 samples"
+expect "ClearGrab storm: the desktop never shows" test "$4" -eq 0
+expect "ClearGrab storm: locked after it" wait_until 15 in_force
+expect "ClearGrab storm: the owner gets in" owner_gets_in pw
+stop_lock
+setxkbmap -option
+
+# --- the guardian's black window taken into another client's window, then
+# each new lock killed as it appears
+start_lock
+"$XPROBE" reparent "$(xdotool search --name '^pomlock$' | head -n1)" once >/dev/null &
+JAILER=$!
+"$XPROBE" watch 10000 >"$WORK/watch" &
+WATCHER=$!
+end=$(($(date +%s) + 10))
+while [ "$(date +%s)" -lt "$end" ]; do
+    pkill -KILL -f "^$WORK/pomlock-screen" && sleep 0.1
+    sleep 0.02
+done
+wait "$WATCHER"
+kill "$JAILER"
+set -- $(cat "$WORK/watch")
+figure "black window taken, locks killed: the desktop in $4 of $2 samples"
+expect "black window taken, locks killed: the desktop never shows" test "$4" -eq 0
+expect "black window taken, locks killed: locked after it" wait_until 15 in_force
+expect "black window taken, locks killed: the owner gets in" owner_gets_in pw
+stop_lock
+
+# --- a flood: 20 full-screen windows mapped and raised as fast as can be,
+# over ours and over i3lock's, alternating; samples pooled over three rounds
+flood() { # flood : prints "shown samples"
+    "$XPROBE" watch 3000 >"$WORK/watch" &
+    local watcher=$!
+    "$XPROBE" flood 20 3000
+    wait "$watcher"
+    set -- $(cat "$WORK/watch")
+    echo "$4 $2"
+}
+: >"$WORK/ours" && : >"$WORK/theirs"
+for round in 1 2 3; do
+    start_lock
+    flood >>"$WORK/ours"
+    stop_lock
+    i3lock -n -c 000000 &
+    I3=$!
+    wait_until 5 keyboard_taken
+    flood >>"$WORK/theirs"
+    kill "$I3"
+    wait_until 5 gone "$I3"
+done
+share() { awk '{ k += $1; n += $2 } END { printf "%.1f %d %d", 100 * k / n, k, n }' "$1"; }
+set -- $(share "$WORK/ours") $(share "$WORK/theirs")
+figure "flood: the attacker's windows in $1 % of samples over ours ($2 of $3), in $4 % over i3lock ($5 of $6)"
+# i3lock keeps the X server so busy that it gets few samples: one of them is
+# the resolution of the comparison.
+expect "flood: no larger a share over ours than over i3lock" \
+    awk -v o="$1" -v t="$4" -v n="$6" 'BEGIN { exit !(o <= t + 100 / n) }'
+
+summary
