@@ -1,5 +1,6 @@
 #include "common/xcb.h"
 
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -87,6 +88,31 @@ bool IsOurs(Connection* c, Window window) {
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
+uint32_t ClientBase(Connection* c) {
+    return xcb_get_setup(c)->resource_id_base;
+}
+
+bool SameClient(Connection* c, uint32_t a, uint32_t b) {
+    const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+    return a && b && (a & ~mask) == (b & ~mask);
+}
+
+bool ClientPid(Connection* c, uint32_t resource, int* pid) {
+    const xcb_res_client_id_spec_t spec{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const Reply<xcb_res_query_client_ids_reply_t> r(
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    if (!r) return false;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) ||
+            xcb_res_client_id_value_value_length(it.data) != 1)
+            continue;
+        *pid = int(*xcb_res_client_id_value_value(it.data));
+        return true;
+    }
+    return false;
+}
+
 // --- the keyboard and the pointer
 
 namespace {
@@ -125,15 +151,12 @@ uint32_t CreateToken(Connection* c, Window root) {
     return pixmap;
 }
 
-void TakeGrabsFrom(Connection* c, Window root, uint32_t token, bool* keyboard, bool* pointer) {
+void TakeGrabsFrom(Connection* c, Window root, uint32_t token, int ownerPid, bool* keyboard,
+                   bool* pointer) {
     xcb_grab_server(c);
-    if (token && !IsOurs(c, token)) {
-        xcb_generic_error_t* gone = nullptr; // taken here: nobody else need hear of it
-        const Reply<xcb_get_geometry_reply_t> g(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, token), &gone));
-        std::free(gone);
-        if (g && g->depth == 1 && g->width == 1 && g->height == 1) xcb_kill_client(c, token);
-    }
+    int pid = 0;
+    if (token && !IsOurs(c, token) && ClientPid(c, token, &pid) && pid == ownerPid)
+        xcb_kill_client(c, token);
     const auto k = askKeyboard(c, root);
     const auto p = askPointer(c, root);
     xcb_ungrab_server(c);
@@ -169,10 +192,6 @@ Window CreateMessageWindow(Connection* c, Window root) {
     xcb_create_window(c, 0, w, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
     return w;
-}
-
-void Destroy(Connection* c, Window window) {
-    xcb_destroy_window(c, window);
 }
 
 void WatchRoot(Connection* c, Window root) {
@@ -325,11 +344,12 @@ Atom Intern(Connection* c, const char* name) {
     return r ? r->atom : XCB_NONE;
 }
 
-bool Claim(Connection* c, Atom selection, Window owner, Window* holder) {
+bool Claim(Connection* c, Atom selection, Window owner, const std::function<bool(Window)>& keep,
+           Window* holder) {
     xcb_grab_server(c);
     const Reply<xcb_get_selection_owner_reply_t> before(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    if (before && before->owner == XCB_NONE)
+    if (before && before->owner != owner && (before->owner == XCB_NONE || !keep(before->owner)))
         xcb_set_selection_owner(c, owner, selection, XCB_CURRENT_TIME);
     const Reply<xcb_get_selection_owner_reply_t> after(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));

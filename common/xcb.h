@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ bool ScreenOf(Connection* c, int number, Screen* screen);
 uint8_t ShapeEventBase(Connection* c);
 // Whether the window was made by this connection.
 bool IsOurs(Connection* c, Window window);
+// What every resource this connection makes has in common: it names the
+// client (SameClient tells two resources of one client).
+uint32_t ClientBase(Connection* c);
+bool SameClient(Connection* c, uint32_t a, uint32_t b);
+// The process of the client that made `resource`, as the X server knows it
+// from the socket (X-Resource). False for one it cannot tell: gone, or
+// connected over the network.
+bool ClientPid(Connection* c, uint32_t resource, int* pid);
 
 // --- the keyboard and the pointer
 
@@ -62,10 +71,11 @@ void Ungrab(Connection* c);
 uint32_t CreateToken(Connection* c, Window root);
 // Ends the connection that made `token` (with the grabs it holds) and takes
 // both grabs, all while holding the server: no other client's grab can come
-// in between. The token is checked first (a 1x1 pixmap of depth 1, not ours):
-// one whose connection has gone may name another client's resource now.
-// Says which grabs are held.
-void TakeGrabsFrom(Connection* c, Window root, uint32_t token, bool* keyboard, bool* pointer);
+// in between. Nothing is ended unless the server says the token belongs to
+// a client of the process `ownerPid`: one whose connection has gone may name
+// another client's resource now. Says which grabs are held.
+void TakeGrabsFrom(Connection* c, Window root, uint32_t token, int ownerPid, bool* keyboard,
+                   bool* pointer);
 
 // --- windows
 
@@ -74,7 +84,6 @@ void TakeGrabsFrom(Connection* c, Window root, uint32_t token, bool* keyboard, b
 Window CreateCover(Connection* c, const Screen& screen, const Rect& rect, const char* name);
 // Input only and never mapped: it owns a selection and receives messages.
 Window CreateMessageWindow(Connection* c, Window root);
-void Destroy(Connection* c, Window window);
 // What the connection is told about the root window, added to what it asked for before.
 void WatchRoot(Connection* c, Window root);
 void WatchShape(Connection* c, Window window);
@@ -114,10 +123,12 @@ void FreePixmap(Connection* c, uint32_t pixmap);
 // --- the claim on the display, and messages between programs
 
 Atom Intern(Connection* c, const char* name);
-// Takes the selection for `owner` unless someone holds it: the question and
-// the answer with the server grabbed, so of two programs asking at once only
-// one gets it. True when `owner` holds it now; otherwise *holder is who does.
-bool Claim(Connection* c, Atom selection, Window owner, Window* holder);
+// Takes the selection for `owner` unless it is held by a window `keep`
+// approves of: the question and the answer with the server grabbed, so of
+// two programs asking at once only one gets it. True when `owner` holds it
+// now; otherwise *holder is who does.
+bool Claim(Connection* c, Atom selection, Window owner, const std::function<bool(Window)>& keep,
+           Window* holder);
 void SendMessage(Connection* c, Window to, Atom type, uint32_t value);
 
 // --- what the X server reports (common/xcbevent.cpp)
@@ -146,6 +157,7 @@ enum class Kind {
     Shape,
     ClientMessage,
     SelectionRequest,
+    SelectionClear,
 };
 
 struct Event {
@@ -163,12 +175,15 @@ struct Event {
     bool onTop = false;    // Circulate: raised (else lowered)
     bool obscured = false; // Visibility: not wholly visible
     bool shaped = false;   // Shape: the window has a shape of its own now
-    Atom type = 0;         // ClientMessage
+    Atom type = 0;         // ClientMessage; SelectionClear: the selection
     uint32_t value = 0;    // ClientMessage: its first value
     uint8_t errorCode = 0; // Error
-    uint32_t resource = 0; // Error
 };
 Event Decode(const void* raw, uint8_t shapeBase);
+// Whether the event can be believed: any client can send any event it likes
+// to any window, so only what the X server itself reports counts. Client
+// messages are always sent: what they ask is judged by their reader.
+bool Believable(const Event& e);
 // Next event waiting on the connection, or false.
 bool NextEvent(Connection* c, uint8_t shapeBase, Event* event);
 // A key event reported to `window` instead.

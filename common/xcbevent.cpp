@@ -134,7 +134,6 @@ bool decodeMessage(uint8_t type, const void* raw, Event& e) {
         const auto* x = as<xcb_generic_error_t>(raw);
         e.kind = Kind::Error;
         e.errorCode = x->error_code;
-        e.resource = x->resource_id;
         return true;
     }
     case XCB_CLIENT_MESSAGE: {
@@ -148,6 +147,11 @@ bool decodeMessage(uint8_t type, const void* raw, Event& e) {
     case XCB_SELECTION_REQUEST:
         e.kind = Kind::SelectionRequest;
         e.event = e.window = as<xcb_selection_request_event_t>(raw)->owner;
+        return true;
+    case XCB_SELECTION_CLEAR:
+        e.kind = Kind::SelectionClear;
+        e.event = e.window = as<xcb_selection_clear_event_t>(raw)->owner;
+        e.type = as<xcb_selection_clear_event_t>(raw)->selection;
         return true;
     default:
         return false;
@@ -185,6 +189,10 @@ Event Decode(const void* raw, uint8_t shapeBase) {
         break;
     }
     return e;
+}
+
+bool Believable(const Event& e) {
+    return !e.synthetic || e.kind == Kind::ClientMessage || e.kind == Kind::Other;
 }
 
 bool NextEvent(Connection* c, uint8_t shapeBase, Event* event) {

@@ -206,10 +206,6 @@ QRect CaptionRect(const QWidget& window) {
     return bar ? bar->captionRect() : QRect();
 }
 
-int CaptionFlags() {
-    return kCaptionFlags;
-}
-
 void DecorateEveryDialog() {
     static DialogWatch* watch = [] {
         auto* w = new DialogWatch;

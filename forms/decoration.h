@@ -23,7 +23,6 @@ QWidget* ClientArea(QWidget& window, QSize size);
 // The title bar's caption, where it is drawn (for tests), or an empty
 // rectangle for a window without our frame.
 QRect CaptionRect(const QWidget& window);
-int CaptionFlags();
 
 // Frames every other dialog as it is first shown (one the toolkit opens by
 // itself, such as the file dialog's warnings). Once, by the program.

@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -51,27 +49,6 @@ void watchShows() {
     }();
     Q_UNUSED(watch);
 }
-
-// Ends the loop as soon as the window is exposed.
-class ExposeWatch : public QObject {
-public:
-    ExposeWatch(QWindow* window, QEventLoop* loop) : window_(window), loop_(loop) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Expose)
-            QTimer::singleShot(0, loop_, [this] {
-                if (window_->isExposed()) loop_->quit();
-            });
-        return false;
-    }
-
-private:
-    QWindow* window_;
-    QEventLoop* loop_;
-};
 } // namespace
 
 void SetBandFlag(QWidget& window, bool on) {
@@ -132,20 +109,6 @@ int ExecModal(QDialog& dialog) {
 
 void MarkRemade(QWidget& window) {
     window.setProperty(kRemade, true);
-}
-
-bool WaitUntilOnScreen(QWidget& form, int maxMs) {
-    QWindow* window = form.windowHandle();
-    if (!window || !form.isVisible()) return false;
-    if (!window->isExposed()) {
-        // Qt paints a window when it is first exposed, so once exposed it is
-        // on screen and painted.
-        QEventLoop loop;
-        ExposeWatch watch(window, &loop);
-        QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return window->isExposed();
 }
 
 } // namespace forms

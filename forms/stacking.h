@@ -35,9 +35,4 @@ void StackedElsewhere(QWidget& window);
 int ExecModal(QDialog& dialog);
 void MarkRemade(QWidget& window);
 
-// Runs the event loop (no user input) until the window is on screen and
-// painted, at most maxMs, so that it covers the screen before anything slow
-// happens. Returns whether it is on screen.
-bool WaitUntilOnScreen(QWidget& form, int maxMs);
-
 } // namespace forms

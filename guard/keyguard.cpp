@@ -4,13 +4,16 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <unistd.h>
+
 namespace guard {
 namespace {
 constexpr int kRetryMs = 50;
 constexpr int kShowGraceMs = 1000;
 } // namespace
 
-KeyGuard::KeyGuard(xcb::Connection* c, xcb::Window root) : c_(c), root_(root) {
+KeyGuard::KeyGuard(xcb::Connection* c, xcb::Window root) : c_(c) {
+    grabs_.use(c, root);
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &KeyGuard::take);
@@ -21,8 +24,7 @@ KeyGuard::KeyGuard(xcb::Connection* c, xcb::Window root) : c_(c), root_(root) {
         // Not on screen yet: let go until it is.
         waitingToShow_ = true;
         retry_.stop();
-        xcb::Ungrab(c_);
-        keyboard_ = pointer_ = false;
+        grabs_.release();
     });
 }
 
@@ -60,13 +62,11 @@ void KeyGuard::setEnabled(bool on) {
     retry_.stop();
     grace_.stop();
     waitingToShow_ = false;
-    keyboard_ = pointer_ = false;
-    if (c_) xcb::Ungrab(c_);
+    grabs_.release();
 }
 
 void KeyGuard::regrab() {
     if (!enabled_ || waitingToShow_) return;
-    keyboard_ = pointer_ = false; // which one ended, the X server does not say
     take();
 }
 
@@ -75,15 +75,13 @@ void KeyGuard::takeOver(uint32_t token) {
         regrab();
         return;
     }
-    xcb::TakeGrabsFrom(c_, root_, token, &keyboard_, &pointer_);
-    if (!keyboard_ || !pointer_) take(); // someone else's grab: retried
+    // The token must be our guardian's, the process that started us.
+    if (!grabs_.takeFrom(token, int(getppid()))) take(); // someone else's grab: retried
 }
 
 void KeyGuard::take() {
     if (!enabled_ || waitingToShow_ || !c_) return;
-    keyboard_ = keyboard_ || xcb::GrabKeyboard(c_, root_);
-    pointer_ = pointer_ || xcb::GrabPointer(c_, root_);
-    if (keyboard_ && pointer_)
+    if (grabs_.take())
         retry_.stop();
     else if (!retry_.isActive())
         retry_.start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/grabs.h"
 #include "common/xcb.h"
 
 #include <QObject>
@@ -12,9 +13,9 @@ namespace guard {
 
 // The screen-saver-running switch: while on, the keyboard and pointer belong
 // to this program, so no other client and no window-manager shortcut can be
-// reached. The grabs are kept from what the X server reports: taken again
-// when one ends (the grab-breaking keys, another client's grab let go), and
-// retried on a timer only while another client still holds one.
+// reached. The grabs are kept from what the X server reports (common/grabs.h):
+// taken again when one ends (the grab-breaking keys, another client's grab
+// let go), and retried on a timer only while another client still holds one.
 class KeyGuard : public QObject {
     Q_OBJECT
 public:
@@ -44,13 +45,11 @@ private:
     bool onScreen() const;
 
     xcb::Connection* c_;
-    xcb::Window root_;
+    xcb::Grabs grabs_;
     QPointer<QWidget> window_;
     QTimer retry_; // only while a grab is wanted and someone else holds it
     QTimer grace_; // only while the window has yet to show
     bool enabled_ = false;
-    bool keyboard_ = false;
-    bool pointer_ = false;
     bool waitingToShow_ = false;
 };
 

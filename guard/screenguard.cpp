@@ -125,10 +125,12 @@ void ScreenGuard::restack() {
 // Another client's window came, moved or was raised: looked at at once, in
 // the middle of the batch, so that a client flooding the server with its
 // windows never keeps ours waiting. Ours (our own restacking) wait for the
-// end of the batch.
+// end of the batch, and so does everything while the guardian runs: it puts
+// other clients' windows beneath ours itself, sooner than we could, and the
+// batch holds its doing too.
 void ScreenGuard::react(const xcb::Event& e) {
     model(e);
-    if (c_ && form_ && !xcb::IsOurs(c_, e.window) && e.window != friend_)
+    if (c_ && form_ && !friend_ && !xcb::IsOurs(c_, e.window))
         check();
     else
         checkSoon();
@@ -171,8 +173,8 @@ void ScreenGuard::check() {
     std::unordered_set<xcb::Window> ours;
     for (const xcb::Window id : model_.bottomToTop())
         if (xcb::IsOurs(c_, id)) ours.insert(id);
-    if (!InOrder(model_, shown, ours)) {
-        pushBack(Intruders(model_, shown, ours));
+    if (!stack::InOrder(model_, shown, ours)) {
+        pushBack(stack::Intruders(model_, shown, ours));
         xcb::RaiseToTop(c_, shown);
     }
     focus(false);
@@ -184,19 +186,10 @@ void ScreenGuard::check() {
 // unmapped: the lock would otherwise lose most of the screen to a client
 // that raises its windows in a loop, the X server serving it first.
 void ScreenGuard::pushBack(const std::vector<xcb::Window>& intruders) {
-    constexpr int kTimes = 3;
-    constexpr qint64 kWithinMs = 1000;
     if (!clock_.isValid()) clock_.start();
     const qint64 now = clock_.elapsed();
-    for (const xcb::Window w : intruders) {
-        std::vector<qint64>& times = intrusions_[w];
-        times.erase(std::remove_if(times.begin(), times.end(),
-                                   [now](qint64 t) { return now - t > kWithinMs; }),
-                    times.end());
-        times.push_back(now);
-        if (isLocked() && int(times.size()) >= kTimes) xcb::Unmap(c_, w);
-    }
-    if (intrusions_.size() > 256) intrusions_.clear(); // windows that went long ago
+    for (const xcb::Window w : intruders)
+        if (intruders_.cameBack(w, now) && isLocked()) xcb::Unmap(c_, w);
 }
 
 void ScreenGuard::focus(bool force) {
@@ -255,6 +248,7 @@ void ScreenGuard::onCreate(const xcb::Event& e) {
 
 bool ScreenGuard::onDestroy(const xcb::Event& e) {
     model(e);
+    intruders_.forget(e.window);
     checkSoon();
     QWidget* w = topLevelOf(e.window);
     if (!w)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/stack.h"
 #include "common/xcb.h"
 #include "forms/desktop.h"
-#include "guard/stack.h"
+#include "common/intruders.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -98,13 +99,12 @@ private:
     QPointer<Covers> covers_;
     QList<QPointer<QWidget>> children_;
     xcb::Window friend_ = 0;
-    StackModel model_;
+    stack::Model model_;
     uint32_t seeded_ = 0; // events before this request are in the model already
     bool checkPending_ = false;
     QList<QPointer<QWidget>> remaking_;
     std::unordered_set<xcb::Window> watched_; // told of changes to their shapes
-    // Windows of others put beneath ours lately, and when.
-    std::unordered_map<xcb::Window, std::vector<qint64>> intrusions_;
+    stack::IntruderLog intruders_;
     QElapsedTimer clock_;
     // The focus: where the X server says it is, and where we last asked.
     xcb::Window focused_ = 0;

@@ -37,10 +37,9 @@ private:
 
     Verdict dispatch(const xcb::Event& e, void* raw) {
         using K = xcb::Kind;
-        // A client can send any event it likes to any window; none of those
-        // is input of the owner's or news of the X server's. Client messages
-        // are always sent, and what they ask is judged by their handler.
-        if (e.synthetic && e.kind != K::ClientMessage && e.kind != K::Other) return Verdict::Drop;
+        // None of what another client sends is input of the owner's or news
+        // of the X server's.
+        if (!xcb::Believable(e)) return Verdict::Drop;
         Handlers& h = *handlers;
         switch (e.kind) {
         case K::KeyPress:
@@ -90,6 +89,7 @@ private:
         case K::Error:
             return h.onError(e);
         case K::Visibility:
+        case K::SelectionClear:
         case K::Other:
             break;
         }

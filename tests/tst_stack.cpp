@@ -1,10 +1,12 @@
 // The stacking of the root window kept from the X server's structure events,
-// and the order check on it, without an X server.
-#include "guard/stack.h"
+// the order check on it, and the log of windows that keep coming back above
+// ours, without an X server.
+#include "common/intruders.h"
+#include "common/stack.h"
 
 #include <QTest>
 
-using guard::StackModel;
+using stack::Model;
 
 namespace {
 constexpr xcb::Window kRoot = 1;
@@ -22,8 +24,8 @@ xcb::Event reported(xcb::Kind kind, xcb::Window w, xcb::Window extra = 0) {
 }
 
 // A desktop with windows 2 and 3 (mapped) beneath ours, all mapped, 14 unmapped.
-StackModel desktop() {
-    StackModel m;
+Model desktop() {
+    Model m;
     m.reset({{2, 3, 14, 9, 10, 11, 12}, {true, true, false, true, true, true, true}, 0});
     return m;
 }
@@ -78,21 +80,39 @@ private slots:
         QFETCH(QList<xcb::Event>, events);
         QFETCH(bool, inOrder);
         QFETCH(QList<xcb::Window>, intruders);
-        StackModel m = desktop();
+        Model m = desktop();
         for (const xcb::Event& e : events)
             m.apply(e, kRoot);
-        QCOMPARE(guard::InOrder(m, kWanted, kOurs), inOrder);
-        const std::vector<xcb::Window> found = guard::Intruders(m, kWanted, kOurs);
+        QCOMPARE(stack::InOrder(m, kWanted, kOurs), inOrder);
+        const std::vector<xcb::Window> found = stack::Intruders(m, kWanted, kOurs);
         QCOMPARE(QList<xcb::Window>(found.begin(), found.end()), intruders);
     }
 
     // Only what the root window reports of its own children counts.
     void eventsOfOtherWindowsAreIgnored() {
-        StackModel m = desktop();
+        Model m = desktop();
         xcb::Event e = reported(xcb::Kind::Configure, 3, 12);
         e.event = 3; // reported to the window itself
         m.apply(e, kRoot);
-        QVERIFY(guard::InOrder(m, kWanted, kOurs));
+        QVERIFY(stack::InOrder(m, kWanted, kOurs));
+    }
+
+    // A window is caught the third time within a second; a client with more
+    // windows than the log holds cannot make it forget those it knows.
+    void intrudersComingBack() {
+        using stack::IntruderLog;
+        IntruderLog log;
+        QVERIFY(!log.cameBack(5, 0));
+        QVERIFY(!log.cameBack(5, 600));
+        QVERIFY(!log.cameBack(5, 1100)); // the first is too long ago
+        QVERIFY(log.cameBack(5, 1500));
+        for (xcb::Window w = 100; log.size() < IntruderLog::kMaxWindows; ++w)
+            log.cameBack(w, 2000);
+        QVERIFY(!log.cameBack(7, 2000)); // no room: not counted
+        QVERIFY(log.cameBack(5, 2100));  // still known
+        QVERIFY(!log.cameBack(7, 3500)); // the others went quiet: room again
+        QVERIFY(!log.cameBack(7, 3600));
+        QVERIFY(log.cameBack(7, 3700));
     }
 };
 

@@ -9,9 +9,9 @@
 // change by change: seeded once from the server, then kept from the
 // structure events alone, so that deciding whether our windows stand on top
 // costs no round trip. No X calls here.
-namespace guard {
+namespace stack {
 
-class StackModel {
+class Model {
 public:
     void reset(const xcb::Stack& stack);
     // A structure event reported to the root window (others are ignored).
@@ -33,11 +33,11 @@ private:
 // order, with nothing mapped of anyone else's above the lowest of them.
 // Windows of `ours` that are not wanted (hidden, on their way) may stand
 // anywhere; wanted windows the model does not hold are left out.
-bool InOrder(const StackModel& model, const std::vector<xcb::Window>& wanted,
+bool InOrder(const Model& model, const std::vector<xcb::Window>& wanted,
              const std::unordered_set<xcb::Window>& ours);
 
 // The mapped windows of anyone else's that stand above the lowest of `wanted`.
-std::vector<xcb::Window> Intruders(const StackModel& model, const std::vector<xcb::Window>& wanted,
+std::vector<xcb::Window> Intruders(const Model& model, const std::vector<xcb::Window>& wanted,
                                    const std::unordered_set<xcb::Window>& ours);
 
-} // namespace guard
+} // namespace stack

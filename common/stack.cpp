@@ -1,32 +1,32 @@
-#include "guard/stack.h"
+#include "common/stack.h"
 
 #include <algorithm>
 
-namespace guard {
+namespace stack {
 
-void StackModel::reset(const xcb::Stack& stack) {
+void Model::reset(const xcb::Stack& stack) {
     order_ = stack.bottomToTop;
     mapped_.clear();
     for (size_t i = 0; i < order_.size() && i < stack.mapped.size(); ++i)
         if (stack.mapped[i]) mapped_.insert(order_[i]);
 }
 
-bool StackModel::contains(xcb::Window window) const {
+bool Model::contains(xcb::Window window) const {
     return std::find(order_.begin(), order_.end(), window) != order_.end();
 }
 
-void StackModel::remove(xcb::Window window) {
+void Model::remove(xcb::Window window) {
     order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
     mapped_.erase(window);
 }
 
-void StackModel::putAbove(xcb::Window window, xcb::Window sibling) {
+void Model::putAbove(xcb::Window window, xcb::Window sibling) {
     order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
     const auto at = std::find(order_.begin(), order_.end(), sibling);
     order_.insert(sibling && at != order_.end() ? at + 1 : order_.begin(), window);
 }
 
-void StackModel::apply(const xcb::Event& e, xcb::Window root) {
+void Model::apply(const xcb::Event& e, xcb::Window root) {
     if (e.event != root || e.window == root) return;
     switch (e.kind) {
     case xcb::Kind::Create: // new windows start on top, unmapped
@@ -65,7 +65,7 @@ void StackModel::apply(const xcb::Event& e, xcb::Window root) {
     }
 }
 
-bool InOrder(const StackModel& model, const std::vector<xcb::Window>& wanted,
+bool InOrder(const Model& model, const std::vector<xcb::Window>& wanted,
              const std::unordered_set<xcb::Window>& ours) {
     std::vector<xcb::Window> known;
     for (xcb::Window w : wanted)
@@ -84,7 +84,7 @@ bool InOrder(const StackModel& model, const std::vector<xcb::Window>& wanted,
     return next < 0;
 }
 
-std::vector<xcb::Window> Intruders(const StackModel& model, const std::vector<xcb::Window>& wanted,
+std::vector<xcb::Window> Intruders(const Model& model, const std::vector<xcb::Window>& wanted,
                                    const std::unordered_set<xcb::Window>& ours) {
     std::vector<xcb::Window> found;
     size_t left = 0; // wanted windows still below
@@ -100,4 +100,4 @@ std::vector<xcb::Window> Intruders(const StackModel& model, const std::vector<xc
     return found;
 }
 
-} // namespace guard
+} // namespace stack
