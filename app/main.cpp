@@ -8,21 +8,46 @@
 #include "guard/lock.h"
 #include "guard/x11.h"
 #include "lock/LockWindow.h"
+#include "login/frmLogin.h"
 #include "support/ini.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QScreen>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <vector>
 
+namespace {
+// The toolkit's X11 plugin, without which it cannot start at all (it would
+// abort). Looked at before the display is opened: an abort after that may
+// be another X client's doing (it killed our connection), this never is.
+bool toolkitCanStart() {
+    const QByteArray plugin =
+        (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"))
+            .toLocal8Bit();
+    if (dlopen(plugin.constData(), RTLD_NOW | RTLD_LOCAL)) return true; // the toolkit's to use now
+    std::fprintf(stderr, "pomlock-screen: the toolkit cannot start: %s\n", dlerror());
+    return false;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    // Neither the terminal hanging up nor a closed pipe ends the lock.
+    for (int s : {SIGHUP, SIGPIPE})
+        std::signal(s, SIG_IGN);
     // The lock works through X11 grabs; under Wayland it runs through XWayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
     // It draws nothing with OpenGL: no GL libraries to load.
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (!toolkitCanStart()) {
+        guard::GuardianLink::CannotStart();
+        return 1;
+    }
     if (!guard::x11::DisplayOpens()) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "pomlock: cannot open the X display '%s'\n", display ? display : "");
@@ -45,6 +70,7 @@ int main(int argc, char** argv) {
 
     guard::Lock lock; // how the screen is kept locked: guard/lock.h
     forms::SetDesktop(&lock);
+    if (lock.guardian().refusedAgoMs() >= 0) frmLoginForm::RefusedAgo(lock.guardian().refusedAgoMs());
     // The locks before this one died on the stored picture: not loaded.
     if (lock.guardian().skipStoredPicture()) forms::SkipNextPicture();
     // The stored picture is read while the lock window is being made; the

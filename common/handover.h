@@ -22,9 +22,14 @@ enum class Word {
     // resource of it) names: the lock ends that connection and grabs in one
     // go, so that no other client can take them in between.
     Yield,
-    Lock, // lock the screen if the owner is in (another start asked)
+    Lock, // lock the screen if the owner is in (a second start asked)
+    // both ways: "refused <ms>": a wrong password was compared that long
+    // ago. The guardian keeps the time, so that a lock started after the
+    // last one ended (however it ended) keeps the pause after it.
+    Refused,
     // lock -> guardian
-    Up,      // the toolkit started: a death from now on is a crash
+    Up,      // "up <base>": the toolkit started, with the display; its windows are those of <base>
+    Broken,  // the lock cannot start here (said before it has the display, or never)
     Ready,   // "ready <window>": the lock window is on screen, painted
     Settled, // the lock sequence ran to its end
     Quit,    // the program ends as the user asked
@@ -32,20 +37,45 @@ enum class Word {
 
 struct Message {
     Word word = Word::Up;
-    uint32_t window = 0; // Cover, Ready; the token of Yield
-    bool operator==(const Message& o) const { return word == o.word && window == o.window; }
+    uint32_t value = 0; // the window, token, client base or milliseconds the word carries
+    bool operator==(const Message& o) const { return word == o.word && value == o.value; }
 };
 
 std::string Encode(const Message& message);
 // False for anything that is not one of the messages above.
 bool Decode(const std::string& packet, Message* message);
 
-// Never blocks and never raises SIGPIPE; false when the message could not go.
-bool Send(int fd, const Message& message);
+// One end of the socket. Never blocks and never raises SIGPIPE. What the
+// other side is not ready to take yet (it reads late) waits here, in order,
+// until it can go: no message is lost. Of each word only the latest waits:
+// a newer one says all an older one did.
+class Channel {
+public:
+    Channel() = default;
+    explicit Channel(int fd) : fd_(fd) {}
+    ~Channel() { close(); }
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    Channel& operator=(Channel&& other) noexcept;
 
-// Reads every message waiting. False once the other side has ended: what it
-// said before it ended is still read first, even when it ended with words
-// of ours unread (the kernel then reports a reset before the rest).
-bool Receive(int fd, std::vector<Message>* messages);
+    int fd() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+
+    // False once the other side has gone (nothing waits then).
+    bool send(const Message& message);
+    // Sends what waits, as far as the socket takes it (when it is writable).
+    bool flush();
+    bool waiting() const { return !outbox_.empty(); }
+
+    // Reads every message waiting. False once the other side has ended: what
+    // it said before it ended is still read first, even when it ended with
+    // words of ours unread (the kernel then reports a reset before the rest).
+    bool receive(std::vector<Message>* messages);
+    void close();
+
+private:
+    int fd_ = -1;
+    std::vector<Message> outbox_;
+};
 
 } // namespace handover

@@ -32,23 +32,40 @@ bool fromOurParent(int fd) {
 }
 } // namespace
 
+void GuardianLink::CannotStart() {
+    if (!fromOurParent(handover::kLockFd)) return;
+    handover::Channel guardian(handover::kLockFd);
+    guardian.send({handover::Word::Broken});
+}
+
 GuardianLink::GuardianLink() {
     if (!fromOurParent(handover::kLockFd)) return;
-    fd_ = handover::kLockFd;
-    fcntl(fd_, F_SETFD, FD_CLOEXEC);
-    send(handover::Word::Up);
+    channel_ = handover::Channel(handover::kLockFd);
+    fcntl(handover::kLockFd, F_SETFD, FD_CLOEXEC);
     receive(); // what was said before we started
-    if (fd_ < 0) return;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &GuardianLink::receive);
+    if (!present()) return;
+    reader_ = new QSocketNotifier(channel_.fd(), QSocketNotifier::Read, this);
+    connect(reader_, &QSocketNotifier::activated, this, &GuardianLink::receive);
+    writer_ = new QSocketNotifier(channel_.fd(), QSocketNotifier::Write, this);
+    writer_->setEnabled(false);
+    connect(writer_, &QSocketNotifier::activated, this, [this] {
+        channel_.flush();
+        writer_->setEnabled(channel_.waiting());
+    });
 }
 
 bool GuardianLink::skipStoredPicture() {
     return std::exchange(plain_, false);
 }
 
-void GuardianLink::send(handover::Word word, xcb::Window window) {
-    handover::Send(fd_, {word, window});
+void GuardianLink::send(handover::Word word, uint32_t value) {
+    channel_.send({word, value});
+    // The guardian reads late: the rest goes once the socket takes it.
+    if (writer_) writer_->setEnabled(channel_.waiting());
+}
+
+void GuardianLink::up(uint32_t base) {
+    send(handover::Word::Up, base);
 }
 
 void GuardianLink::settled() {
@@ -59,20 +76,27 @@ void GuardianLink::quitting() {
     send(handover::Word::Quit);
 }
 
+void GuardianLink::refused() {
+    send(handover::Word::Refused, 0);
+}
+
 void GuardianLink::receive() {
     std::vector<handover::Message> messages;
-    const bool open = fd_ >= 0 && handover::Receive(fd_, &messages);
+    const bool open = channel_.receive(&messages);
     for (const handover::Message& m : messages) {
         switch (m.word) {
         case handover::Word::Cover:
-            cover_ = m.window;
+            cover_ = m.value;
             emit coverChanged(cover_);
             break;
         case handover::Word::Plain:
             plain_ = true;
             break;
+        case handover::Word::Refused:
+            refusedAgoMs_ = m.value;
+            break;
         case handover::Word::Yield:
-            token_ = m.window;
+            token_ = m.value;
             answered_ = true;
             if (!waiting_) emit yielded(token_);
             break;
@@ -83,10 +107,10 @@ void GuardianLink::receive() {
             break;
         }
     }
-    if (!open && fd_ >= 0) { // the guardian is gone: carry on alone
-        if (notifier_) notifier_->setEnabled(false);
-        ::close(fd_);
-        fd_ = -1;
+    if (!open && present()) { // the guardian is gone: carry on alone
+        if (reader_) reader_->setEnabled(false);
+        if (writer_) writer_->setEnabled(false);
+        channel_.close();
     }
 }
 
@@ -99,8 +123,10 @@ uint32_t GuardianLink::ready(xcb::Window window) {
     answered_ = false;
     waiting_ = true;
     for (QDeadlineTimer deadline(kHandOverMs); !answered_ && present() && !deadline.hasExpired();) {
-        pollfd pfd{fd_, POLLIN, 0};
-        if (poll(&pfd, 1, int(deadline.remainingTime())) > 0) receive();
+        pollfd pfd{channel_.fd(), short(POLLIN | (channel_.waiting() ? POLLOUT : 0)), 0};
+        if (poll(&pfd, 1, int(deadline.remainingTime())) <= 0) continue;
+        if (pfd.revents & POLLOUT) channel_.flush();
+        if (pfd.revents & ~POLLOUT) receive();
     }
     waiting_ = false;
     return std::exchange(token_, 0);

@@ -16,16 +16,24 @@ class GuardianLink : public QObject {
     Q_OBJECT
 public:
     // Takes descriptor 3 if, and only if, it is the socket our parent made
-    // for us, tells the guardian the toolkit has started, and reads what it
-    // said before we started.
+    // for us, and reads what it said before we started.
     GuardianLink();
-    bool present() const { return fd_ >= 0; }
+    bool present() const { return channel_.isOpen(); }
 
+    // Before the toolkit has the display: the lock cannot start here, and
+    // the guardian may give up. Needs no toolkit.
+    static void CannotStart();
+
+    // The toolkit started, with the display; our windows are the client's
+    // whose resources share `base`.
+    void up(uint32_t base);
     // The guardian's black window, kept beneath ours.
     xcb::Window cover() const { return cover_; }
     // True once, for the first lock sequence, when the stored picture made
     // the locks before this one die: it is not loaded.
     bool skipStoredPicture();
+    // How long ago a lock before this one compared a wrong password; -1: none.
+    qint64 refusedAgoMs() const { return refusedAgoMs_; }
 
     // The lock window is on screen and painted: the guardian yields the
     // keyboard and pointer. Waits a moment for its answer and returns the
@@ -33,6 +41,7 @@ public:
     uint32_t ready(xcb::Window window);
     void settled();
     void quitting();
+    void refused();
 
 signals:
     void yielded(uint32_t token); // an answer that came after ready() stopped waiting
@@ -40,13 +49,15 @@ signals:
     void lockAsked();
 
 private:
-    void send(handover::Word word, xcb::Window window = 0);
+    void send(handover::Word word, uint32_t value = 0);
     void receive();
 
-    int fd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    handover::Channel channel_;
+    QSocketNotifier* reader_ = nullptr;
+    QSocketNotifier* writer_ = nullptr; // only while something waits to go
     xcb::Window cover_ = 0;
     bool plain_ = false;
+    qint64 refusedAgoMs_ = -1;
     uint32_t token_ = 0;
     bool answered_ = false;
     bool waiting_ = false;

@@ -33,6 +33,7 @@ Lock::Lock()
     connect(&screen_, &ScreenGuard::remade, this, [this](QWidget* w) {
         if (w == surface_.form) handedOver_ = 0;
     });
+    guardian_.up(c_ ? xcb::ClientBase(c_) : 0);
     if (!c_) return;
     // Requests other clients send to a window manager through the root
     // window: watching the root window we get them too.
@@ -53,11 +54,19 @@ void Lock::coverScreen(const forms::LockSurface& surface) {
     surface_ = surface;
     QWidget* form = surface.form;
     // Above the picture the X server shows, the title box and the panel
-    // need X windows of their own.
+    // need X windows of their own, and so does the image control beneath
+    // them. Like the lock window, the image control is black wherever its
+    // picture is not, painted by the X server: uncovered, it shows at once
+    // what it should, with nothing of the window that covered it left.
     for (QWidget* w : surface.overPicture) {
         if (!w) continue;
         w->setAttribute(Qt::WA_NativeWindow);
         screen_.watchChild(w);
+    }
+    if (surface.picture) {
+        surface.picture->setAttribute(Qt::WA_NativeWindow);
+        screen_.watchChild(surface.picture);
+        KeepBlack(surface.picture, c_, screen_info_.black);
     }
     KeepBlack(form, c_, screen_info_.black);
     covers_ = new Covers(
@@ -82,8 +91,8 @@ void Lock::setScreenSaverRunning(bool on) {
     keys_.setEnabled(on);
 }
 
-// Nothing of ours (the clear-text password the owner selected or copied)
-// stays on a selection once the screen locks.
+// Nothing of ours (the clear-text password the owner selected) stays on a
+// selection once the screen locks; none was ever handed out.
 void Lock::giveUpSelections() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
@@ -142,16 +151,16 @@ x11::Verdict Lock::onPointer(const xcb::Event& e) {
 }
 
 void Lock::onCrossing(const xcb::Event& e) {
-    if (e.ungrab) keys_.regrab();
+    if (xcb::GrabEnded(e)) keys_.regrab();
 }
 
 void Lock::onFocusIn(const xcb::Event& e) {
-    if (e.ungrab) keys_.regrab();
+    if (xcb::GrabEnded(e)) keys_.regrab();
     screen_.onFocusIn(e);
 }
 
 void Lock::onFocusOut(const xcb::Event& e) {
-    if (e.ungrab) keys_.regrab();
+    if (xcb::GrabEnded(e)) keys_.regrab();
     screen_.onFocusOut(e);
 }
 
@@ -173,8 +182,9 @@ x11::Verdict Lock::onExpose(const xcb::Event& e) {
     // windows over it as fast as it can), the toolkit has nothing to redraw,
     // and must not spend its time pushing a screenful of black each time.
     QWindow* window = surface_.form ? surface_.form->windowHandle() : nullptr;
-    const bool nothingToRedraw = window && window->isExposed() && screen_.isLocked() &&
-                                 !toolkitPaintsPicture_ && e.window == x11::Id(surface_.form);
+    const bool painted = e.window == x11::Id(surface_.form) || e.window == x11::Id(surface_.picture);
+    const bool nothingToRedraw =
+        window && window->isExposed() && screen_.isLocked() && !toolkitPaintsPicture_ && painted;
     return nothingToRedraw ? x11::Verdict::Drop : x11::Verdict::Pass;
 }
 
@@ -188,7 +198,8 @@ x11::Verdict Lock::onClientMessage(const xcb::Event& e) {
 }
 
 x11::Verdict Lock::onSelectionRequest(const xcb::Event&, const void* raw) {
-    if (!keys_.isEnabled() || !screen_.isLocked()) return x11::Verdict::Pass;
+    // Another client asks for what we hold on a selection: in no state is
+    // anything of ours handed out (the panel's password is in clear text).
     xcb::RefuseSelection(c_, raw);
     return x11::Verdict::Drop;
 }

@@ -26,7 +26,9 @@ namespace guard {
 //  4. The picture is shown by the X server (PictureView).
 //  5. The guardian that started us lets go once the lock window is on screen
 //     and painted, and we take the keyboard and pointer at once (GuardianLink).
-//  6. While locked nothing of ours is handed out on a selection.
+//  6. Nothing of ours is ever handed out on a selection.
+//  7. A wrong password is told to the guardian, which keeps the pause after
+//     it past the end of this lock.
 class Lock : public QObject, public forms::Desktop, private x11::Handlers {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ public:
     void coverScreen(const forms::LockSurface& surface) override;
     void restack() override { screen_.restack(); }
     bool showPicture(QWidget& box, const QRect& part, const QImage& pixels) override;
+    void passwordRefused() override { guardian_.refused(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,38 +1,68 @@
 #include "guardian/claim.h"
 
+#include "common/clock.h"
+
 #include <algorithm>
-#include <ctime>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace claim {
 namespace {
 constexpr char kRequest[] = "_POMLOCK_LOCK";
 constexpr char kAnswer[] = "_POMLOCK_LOCKING";
 
-long long nowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+// The program a process runs; a file replaced since (an upgrade) still names it.
+std::string programOf(const std::string& proc) {
+    char path[4096];
+    const ssize_t n = readlink((proc + "/exe").c_str(), path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    std::string program(path, size_t(n));
+    const std::string deleted = " (deleted)";
+    if (program.size() > deleted.size() &&
+        program.compare(program.size() - deleted.size(), deleted.size(), deleted) == 0)
+        program.resize(program.size() - deleted.size());
+    return program;
+}
+
+// The client behind `resource` is a process of ours, as the X server knows it.
+bool madeByUs(xcb::Connection* c, uint32_t resource) {
+    int pid = 0;
+    return xcb::ClientPid(c, resource, &pid) && IsOurProgram(pid);
+}
+
+xcb::Atom selectionOf(xcb::Connection* c, int screen) {
+    return xcb::Intern(c, ("_POMLOCK_S" + std::to_string(screen)).c_str());
 }
 } // namespace
 
+bool IsOurProgram(int pid) {
+    if (pid <= 0) return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    struct stat st;
+    const std::string program = programOf(proc);
+    return stat(proc.c_str(), &st) == 0 && st.st_uid == geteuid() && !program.empty() &&
+           program == programOf("/proc/self");
+}
+
 bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holder) {
-    const std::string name = "_POMLOCK_S" + std::to_string(screen);
-    const xcb::Atom selection = xcb::Intern(c, name.c_str());
-    return selection && xcb::Claim(c, selection, window, holder);
+    const xcb::Atom selection = selectionOf(c, screen);
+    return selection && xcb::Claim(
+                            c, selection, window,
+                            [c](xcb::Window owner) { return madeByUs(c, owner); }, holder);
 }
 
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms) {
     const xcb::Atom answer = xcb::Intern(c, kAnswer);
     xcb::SendMessage(c, holder, xcb::Intern(c, kRequest), replyTo);
-    for (const long long end = nowMs() + ms; nowMs() < end && !xcb::Broken(c);) {
+    for (const long long end = MonotonicMs() + ms; MonotonicMs() < end && !xcb::Broken(c);) {
         xcb::Event e;
         while (xcb::NextEvent(c, 0, &e))
             if (e.kind == xcb::Kind::ClientMessage && e.window == replyTo && e.type == answer)
                 return true;
         pollfd p{xcb::Fd(c), POLLIN, 0};
-        poll(&p, 1, int(std::max(0LL, end - nowMs())));
+        poll(&p, 1, int(std::max(0LL, end - MonotonicMs())));
     }
     return false;
 }
@@ -40,6 +70,11 @@ bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int 
 bool IsLockRequest(xcb::Connection* c, const xcb::Event& event, xcb::Window* requester) {
     static const xcb::Atom request = xcb::Intern(c, kRequest);
     if (event.kind != xcb::Kind::ClientMessage || event.type != request) return false;
+    // Anyone may send it, naming any window: it counts when the window it
+    // names for the answer is another process's of ours, a second start.
+    int pid = 0;
+    if (!xcb::ClientPid(c, event.value, &pid) || pid == getpid() || !IsOurProgram(pid))
+        return false;
     *requester = event.value;
     return true;
 }
@@ -47,6 +82,10 @@ bool IsLockRequest(xcb::Connection* c, const xcb::Event& event, xcb::Window* req
 void Answer(xcb::Connection* c, xcb::Window requester) {
     static const xcb::Atom answer = xcb::Intern(c, kAnswer);
     if (requester) xcb::SendMessage(c, requester, answer, 0);
+}
+
+bool Lost(const xcb::Event& event, xcb::Window window) {
+    return event.kind == xcb::Kind::SelectionClear && event.window == window;
 }
 
 } // namespace claim

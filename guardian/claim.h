@@ -5,20 +5,33 @@
 // One lock per X display. The guardian that covers a display owns an X
 // selection of our own for it; a guardian that dies loses it with its
 // connection, so a claim never outlives its lock. A second start finds the
-// claim taken and asks the running guardian to lock instead.
+// claim held by a running lock of ours and asks it to lock instead.
+//
+// Any client can own any selection, so a claim counts only when the X
+// server says its owner is a process running this very program as our user
+// (from the socket, which no client can fake). Anyone else's claim is taken,
+// and taken back whenever it is taken from us; a request to lock counts only
+// from a second start of ours.
 namespace claim {
 
 // Claims the display's screen for `window` (a message window of the
 // caller's). True when it is ours; otherwise *holder is the window of the
-// guardian that holds it.
+// running lock of ours that holds it.
 bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holder);
 
 // Asks the holder to lock and waits at most `ms` for its answer, which comes
 // to `replyTo`. True when it answered.
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms);
 
-// A request of a second start, and the answer to it.
+// A request of a second start of ours (anyone else's is none), and the
+// answer to it.
 bool IsLockRequest(xcb::Connection* c, const xcb::Event& event, xcb::Window* requester);
 void Answer(xcb::Connection* c, xcb::Window requester);
+
+// The claim of `window` was taken by another client (the X server says so).
+bool Lost(const xcb::Event& event, xcb::Window window);
+
+// Whether the process runs this very program as our user.
+bool IsOurProgram(int pid);
 
 } // namespace claim

@@ -1,7 +1,9 @@
 #include "guardian/guardian.h"
 
+#include "common/clock.h"
 #include "common/handover.h"
-#include "guardian/cover.h"
+#include "guardian/hold.h"
+#include "guardian/policy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -25,20 +26,9 @@ namespace {
 // them; this is only the backstop between those, while they are wanted.
 constexpr int kGrabRetryMs = 50;
 constexpr int kReconnectMs = 100;
-// A lock that dies before its lock sequence has run to the end waits this
-// long before the next try, doubling each time up to the limit.
-constexpr int kFirstBackoffMs = 200;
-constexpr int kMaxBackoffMs = 5000;
-constexpr int kPlainAfterDeaths = 3;
 constexpr int kTermWaitMs = 2000;
 // How long the lock has to take the grabs over before we let go of them anyway.
 constexpr int kYieldMs = 1000;
-
-long long nowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 // The lock program in the directory of this one.
 std::string lockPath() {
@@ -63,6 +53,14 @@ int takeSleepLock() {
     return int(fd);
 }
 
+// The terminal the program was started in may hang up, a pipe on its
+// output may close, and its quit and stop keys reach whoever is in front:
+// none of these may end or stop the lock. (The lock inherits this.)
+void ignoreTerminalSignals() {
+    for (int s : {SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+        std::signal(s, SIG_IGN);
+}
+
 class Guardian {
 public:
     int run();
@@ -71,27 +69,29 @@ private:
     int handOverToRunning(xcb::Window holder);
     bool startLock();
     void readLock();
+    void heard(const handover::Message& m);
     void lockGone();
     void childExited(int status);
+    void cover();
     void takeGrabs();
     void handleX();
+    void reconnect();
     void releaseSleepLock();
+    void waitForEvents();
     int terminate(int sig);
     int timeout() const;
 
-    Cover cover_;
+    Hold hold_;
+    Policy policy_;
+    handover::Channel lock_; // to the lock that runs now
+    LockEnd said_;           // what it has said so far
     sigset_t oldMask_{};
     int signals_ = -1;
     int sleepLock_ = -1;
     pid_t child_ = -1;
-    int sock_ = -1;
-    bool everInForce_ = false; // a lock came up at least once
-    bool up_ = false;          // the current lock's toolkit started
-    bool settled_ = false;     // the current lock ran its lock sequence to the end
-    bool quit_ = false;        // the current lock said the user quit
-    bool wantGrabs_ = true;    // no lock holds the keyboard and pointer
+    bool wantGrabs_ = true; // no lock holds the keyboard and pointer
     xcb::Window lockWindow_ = 0;
-    int earlyDeaths_ = 0;
+    long long refusedAt_ = -1; // a lock compared a wrong password
     long long restartAt_ = -1;
     long long reconnectAt_ = -1;
     long long grabRetryAt_ = -1;
@@ -100,10 +100,11 @@ private:
 };
 
 int Guardian::run() {
+    ignoreTerminalSignals();
     sleepLock_ = takeSleepLock();
     sigset_t mask;
     sigemptyset(&mask);
-    for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+    for (int s : {SIGCHLD, SIGTERM, SIGINT})
         sigaddset(&mask, s);
     sigprocmask(SIG_BLOCK, &mask, &oldMask_);
     signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -111,58 +112,65 @@ int Guardian::run() {
         std::fprintf(stderr, "pomlock: cannot watch the lock: %s\n", std::strerror(errno));
         return 1;
     }
-    if (!cover_.connect()) {
+    if (!hold_.connect()) {
         std::fprintf(stderr, "pomlock: cannot open the X display '%s'\n",
                      xcb::DisplayName().c_str());
         return 1;
     }
     xcb::Window holder = 0;
-    if (!cover_.claim(&holder)) return handOverToRunning(holder);
-    fcntl(cover_.windowFd(), F_SETFD, FD_CLOEXEC);
-    fcntl(cover_.grabsFd(), F_SETFD, FD_CLOEXEC);
-    cover_.show();
-    takeGrabs();
+    if (!hold_.claim(&holder)) return handOverToRunning(holder);
+    fcntl(hold_.displayFd(), F_SETFD, FD_CLOEXEC);
+    fcntl(hold_.grabsFd(), F_SETFD, FD_CLOEXEC);
+    cover();
     if (!startLock()) return 1;
 
     while (exitStatus_ < 0) {
-        pollfd fds[4] = {{signals_, POLLIN, 0},
-                         {cover_.windowFd(), POLLIN, 0},
-                         {cover_.grabsFd(), POLLIN, 0},
-                         {sock_, POLLIN, 0}};
-        poll(fds, 4, timeout());
-        const long long now = nowMs();
-        if (fds[0].revents) {
-            signalfd_siginfo info;
-            while (read(signals_, &info, sizeof info) == sizeof info) {
-                if (info.ssi_signo != SIGCHLD) return terminate(int(info.ssi_signo));
-                int status = 0;
-                if (child_ > 0 && waitpid(child_, &status, WNOHANG) == child_) childExited(status);
-            }
-        }
-        if (sock_ >= 0 && fds[3].revents) readLock();
+        waitForEvents();
+        const long long now = MonotonicMs();
+        if (lock_.isOpen()) readLock();
         handleX();
-        if (wantGrabs_ && !cover_.holdsGrabs() && grabRetryAt_ >= 0 && now >= grabRetryAt_)
+        if (wantGrabs_ && !hold_.holdsGrabs() && grabRetryAt_ >= 0 && now >= grabRetryAt_)
             takeGrabs();
         if (yieldBy_ >= 0 && now >= yieldBy_) {
             // The lock never took them over: let go, it grabs them itself.
             yieldBy_ = -1;
-            if (!wantGrabs_) cover_.ungrab();
+            if (!wantGrabs_) hold_.ungrab();
         }
         if (restartAt_ >= 0 && now >= restartAt_ && exitStatus_ < 0) {
             restartAt_ = -1;
             if (!startLock()) return 1;
         }
     }
-    cover_.close();
+    hold_.close();
     return exitStatus_;
 }
 
-// Another guardian holds the display: it locks, this start ends without
+// Until something happens: a signal, the X server, the lock, a timer.
+void Guardian::waitForEvents() {
+    pollfd fds[4] = {{signals_, POLLIN, 0},
+                     {hold_.displayFd(), POLLIN, 0},
+                     {hold_.grabsFd(), POLLIN, 0},
+                     {lock_.fd(), short(POLLIN | (lock_.waiting() ? POLLOUT : 0)), 0}};
+    poll(fds, 4, timeout());
+    if (fds[3].revents & POLLOUT) lock_.flush();
+    if (!fds[0].revents) return;
+    signalfd_siginfo info;
+    while (read(signals_, &info, sizeof info) == sizeof info) {
+        if (info.ssi_signo != SIGCHLD) {
+            exitStatus_ = terminate(int(info.ssi_signo));
+            return;
+        }
+        int status = 0;
+        if (child_ > 0 && waitpid(child_, &status, WNOHANG) == child_) childExited(status);
+    }
+}
+
+// A lock of ours holds the display: it locks, this start ends without
 // having shown or grabbed anything.
 int Guardian::handOverToRunning(xcb::Window holder) {
-    const bool answered = cover_.askToLock(holder);
+    const bool answered = hold_.askToLock(holder);
     releaseSleepLock();
-    cover_.close();
+    hold_.close();
     if (!answered) {
         std::fprintf(stderr, "pomlock: the lock already running on '%s' does not answer\n",
                      xcb::DisplayName().c_str());
@@ -177,7 +185,7 @@ int Guardian::timeout() const {
     long long next = -1;
     for (long long t : {restartAt_, reconnectAt_, yieldBy_, wantGrabs_ ? grabRetryAt_ : -1LL})
         if (t >= 0 && (next < 0 || t < next)) next = t;
-    return next < 0 ? -1 : int(std::max(0LL, next - nowMs()));
+    return next < 0 ? -1 : int(std::max(0LL, next - MonotonicMs()));
 }
 
 bool Guardian::startLock() {
@@ -186,13 +194,17 @@ bool Guardian::startLock() {
         std::fprintf(stderr, "pomlock: cannot talk to the lock: %s\n", std::strerror(errno));
         return false;
     }
+    lock_ = handover::Channel(pair[0]);
     // Waiting for the lock when it starts reading.
-    handover::Send(pair[0], {handover::Word::Cover, cover_.window()});
-    if (earlyDeaths_ >= kPlainAfterDeaths) handover::Send(pair[0], {handover::Word::Plain});
+    lock_.send({handover::Word::Cover, hold_.window()});
+    if (policy_.plain()) lock_.send({handover::Word::Plain});
+    if (refusedAt_ >= 0)
+        lock_.send({handover::Word::Refused, uint32_t(std::min(MonotonicMs() - refusedAt_, 1LL << 31))});
 
     const std::string path = lockPath();
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0); // the terminal's keys and hang-up are the guardian's to hear
         if (pair[1] == handover::kLockFd)
             fcntl(pair[1], F_SETFD, 0);
         else
@@ -204,94 +216,102 @@ bool Guardian::startLock() {
     }
     close(pair[1]);
     if (pid < 0) {
-        close(pair[0]);
+        lock_.close();
         std::fprintf(stderr, "pomlock: cannot start the lock: %s\n", std::strerror(errno));
         return false;
     }
     child_ = pid;
-    sock_ = pair[0];
-    up_ = settled_ = quit_ = false;
+    said_ = LockEnd();
     return true;
 }
 
 void Guardian::readLock() {
     std::vector<handover::Message> messages;
-    const bool open = handover::Receive(sock_, &messages);
-    for (const handover::Message& m : messages) {
-        switch (m.word) {
-        case handover::Word::Up:
-            up_ = true;
-            break;
-        case handover::Word::Ready:
-            // On screen and painted: the screen is the lock's now. Our cover
-            // stays beneath it, for the moment it might go. The lock ends
-            // our grabs' connection as it grabs (a new one follows), so that
-            // nobody can grab in between; if it never does, we keep them.
-            lockWindow_ = m.window;
-            everInForce_ = true;
-            wantGrabs_ = false;
-            cover_.readGrabs(); // an end not yet noticed: no token
-            handover::Send(sock_, {handover::Word::Yield, cover_.grabToken()});
-            yieldBy_ = nowMs() + kYieldMs;
-            break;
-        case handover::Word::Settled:
-            settled_ = true;
-            earlyDeaths_ = 0;
-            break;
-        case handover::Word::Quit:
-            quit_ = true;
-            break;
-        default:
-            break;
-        }
-    }
+    const bool open = lock_.receive(&messages);
+    for (const handover::Message& m : messages)
+        heard(m);
     if (!open) lockGone();
+}
+
+void Guardian::heard(const handover::Message& m) {
+    said_.said = true;
+    switch (m.word) {
+    case handover::Word::Up:
+        said_.up = true;
+        hold_.letAbove(m.value); // its windows stand above ours
+        break;
+    case handover::Word::Broken:
+        said_.broken = !said_.up; // once it has the display, no longer believed
+        break;
+    case handover::Word::Ready:
+        // On screen and painted: the screen is the lock's now. Our cover
+        // stays beneath it, for the moment it might go. The lock ends our
+        // grabs' connection as it grabs (a new one follows), so that nobody
+        // can grab in between; if it never does, we keep them.
+        lockWindow_ = m.value;
+        wantGrabs_ = false;
+        hold_.readGrabs(); // an end not yet noticed: no token
+        lock_.send({handover::Word::Yield, hold_.grabToken()});
+        yieldBy_ = MonotonicMs() + kYieldMs;
+        break;
+    case handover::Word::Settled:
+        said_.settled = true;
+        break;
+    case handover::Word::Quit:
+        said_.quit = true;
+        break;
+    case handover::Word::Refused:
+        refusedAt_ = MonotonicMs();
+        break;
+    default:
+        break;
+    }
 }
 
 // The lock's end of the socket closed: it has ended, or is ending. Whatever
 // it was doing, the screen is ours again.
 void Guardian::lockGone() {
-    if (sock_ >= 0) close(sock_);
-    sock_ = -1;
+    lock_.close();
     lockWindow_ = 0;
-    if (quit_) return; // the user is done; the lock lets go itself
-    wantGrabs_ = true;
-    cover_.show();
-    takeGrabs();
+    hold_.letAbove(0);
+    if (!said_.quit) cover(); // quitting, the user is done; the lock lets go itself
 }
 
 void Guardian::childExited(int status) {
     child_ = -1;
-    if (sock_ >= 0) readLock(); // what it said before it ended counts
-    if (sock_ >= 0) lockGone();
-    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (quit_ && clean) {
+    if (lock_.isOpen()) readLock(); // what it said before it ended counts
+    if (lock_.isOpen()) lockGone();
+    LockEnd end = said_;
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : 0;
+    const NextStep next = policy_.afterEnd(end);
+    switch (next.kind) {
+    case NextStep::Quit:
         exitStatus_ = 0;
-        return;
+        break;
+    case NextStep::GiveUp:
+        // The lock has said why on stderr (or the start of it did).
+        std::fprintf(stderr, "pomlock: the lock cannot start\n");
+        exitStatus_ = next.exitStatus;
+        break;
+    case NextStep::Restart:
+        if (said_.quit) cover(); // it said the user quit, yet did not end cleanly
+        restartAt_ = MonotonicMs() + next.delayMs;
+        break;
     }
-    if (!settled_) ++earlyDeaths_;
-    if (!everInForce_ && (!up_ || earlyDeaths_ > kPlainAfterDeaths)) {
-        // It never came up: its toolkit could not start, or even without the
-        // stored picture it died before it was on screen. A broken
-        // installation must not lock anyone out. The lock has said why on
-        // stderr, unless a signal ended it.
-        if (WIFSIGNALED(status))
-            std::fprintf(stderr, "pomlock: the lock ended on signal %d before it was on screen\n",
-                         WTERMSIG(status));
-        exitStatus_ = WIFEXITED(status) ? std::max(1, WEXITSTATUS(status))
-                                        : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        return;
-    }
-    const int backoff =
-        earlyDeaths_ == 0
-            ? 0
-            : std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(earlyDeaths_ - 1, 8));
-    restartAt_ = nowMs() + backoff;
+}
+
+// The black window over everything and the grabs: nothing of the desktop
+// shows and nothing reaches it while no lock is up.
+void Guardian::cover() {
+    wantGrabs_ = true;
+    hold_.show();
+    takeGrabs();
 }
 
 void Guardian::takeGrabs() {
-    grabRetryAt_ = cover_.grab() ? -1 : nowMs() + kGrabRetryMs;
-    if (cover_.holdsGrabs()) releaseSleepLock(); // covered and held: the machine may sleep
+    grabRetryAt_ = hold_.grab() ? -1 : MonotonicMs() + kGrabRetryMs;
+    if (hold_.holdsGrabs()) releaseSleepLock(); // covered and held: the machine may sleep
 }
 
 void Guardian::releaseSleepLock() {
@@ -299,41 +319,43 @@ void Guardian::releaseSleepLock() {
     sleepLock_ = -1;
 }
 
-void Guardian::handleX() {
-    const long long now = nowMs();
-    cover_.readGrabs();
-    if (cover_.broken()) {
-        // Another client cut a connection of ours: a new one, with a new
-        // black window or new grabs.
-        if (reconnectAt_ >= 0 && now < reconnectAt_) return;
-        const xcb::Window before = cover_.window();
-        const bool grabsCut = cover_.grabsBroken();
-        cover_.reopen();
-        if (cover_.broken()) {
-            reconnectAt_ = now + kReconnectMs;
-            return;
-        }
-        reconnectAt_ = -1;
-        if (grabsCut) yieldBy_ = -1; // taken over, or cut: nothing of ours to let go
-        fcntl(cover_.windowFd(), F_SETFD, FD_CLOEXEC);
-        fcntl(cover_.grabsFd(), F_SETFD, FD_CLOEXEC);
-        if (cover_.window() != before)
-            handover::Send(sock_, {handover::Word::Cover, cover_.window()});
-        if (wantGrabs_) takeGrabs();
+// Another client cut a connection of ours: a new one, with a new black
+// window or new grabs.
+void Guardian::reconnect() {
+    const long long now = MonotonicMs();
+    if (reconnectAt_ >= 0 && now < reconnectAt_) return;
+    const xcb::Window before = hold_.window();
+    const bool grabsCut = hold_.grabsBroken();
+    hold_.reopen();
+    if (hold_.broken()) {
+        reconnectAt_ = now + kReconnectMs;
+        return;
     }
-    const Cover::Events events = cover_.poll(sock_ >= 0 ? lockWindow_ : 0, sock_ >= 0);
-    if (events.remade) handover::Send(sock_, {handover::Word::Cover, cover_.window()});
+    reconnectAt_ = -1;
+    if (grabsCut) yieldBy_ = -1; // taken over, or cut: nothing of ours to let go
+    fcntl(hold_.displayFd(), F_SETFD, FD_CLOEXEC);
+    fcntl(hold_.grabsFd(), F_SETFD, FD_CLOEXEC);
+    if (hold_.window() != before) lock_.send({handover::Word::Cover, hold_.window()});
+    if (wantGrabs_) takeGrabs();
+}
+
+void Guardian::handleX() {
+    hold_.readGrabs();
+    if (hold_.broken()) reconnect();
+    if (hold_.broken()) return;
+    const Hold::Events events = hold_.poll(lock_.isOpen() ? lockWindow_ : 0);
+    if (events.remade) lock_.send({handover::Word::Cover, hold_.window()});
     // The lock's window destroyed: if its whole connection went, its grabs
     // went with it and are free to take; if the lock still holds them (only
     // its window was destroyed), this fails; if it got them, the lock's new
     // window says "ready" again and they are handed back.
-    if (events.lockDestroyed && !wantGrabs_) cover_.grab();
+    if (events.lockDestroyed && !wantGrabs_) hold_.grab();
     if (events.grabEnded && wantGrabs_) takeGrabs();
     if (events.askedToLock) {
         // The lock locks, if the owner is in; a lock still on its way up
         // comes up locked anyway.
-        handover::Send(sock_, {handover::Word::Lock});
-        cover_.answer(events.requester);
+        lock_.send({handover::Word::Lock});
+        hold_.answer(events.requester);
     }
 }
 
@@ -341,10 +363,10 @@ int Guardian::terminate(int sig) {
     // Asked to end: the whole lock ends, as when it ran on its own.
     if (child_ > 0) {
         kill(child_, SIGTERM);
-        const long long deadline = nowMs() + kTermWaitMs;
+        const long long deadline = MonotonicMs() + kTermWaitMs;
         int status = 0;
         while (waitpid(child_, &status, WNOHANG) == 0) {
-            if (nowMs() >= deadline) {
+            if (MonotonicMs() >= deadline) {
                 kill(child_, SIGKILL);
                 waitpid(child_, &status, 0);
                 break;
@@ -356,7 +378,7 @@ int Guardian::terminate(int sig) {
             }
         }
     }
-    cover_.close();
+    hold_.close();
     std::signal(sig, SIG_DFL);
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
     std::raise(sig);

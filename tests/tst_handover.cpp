@@ -1,10 +1,12 @@
 // The guardian-lock messages: what goes over the socket comes back the same,
-// anything else is refused, and what a lock said before it ended is read
-// even when it ended with words of ours unread.
+// anything else is refused, what a lock said before it ended is read even
+// when it ended with words of ours unread, and a socket the other side does
+// not read loses nothing.
 #include "common/handover.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,8 +21,9 @@ private slots:
         QTest::addColumn<QString>("packet");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("word");
-        QTest::addColumn<uint>("window");
+        QTest::addColumn<uint>("value");
         QTest::newRow("plain word") << "settled" << true << int(Word::Settled) << 0u;
+        QTest::newRow("the client base") << "up 8388608" << true << int(Word::Up) << 8388608u;
         QTest::newRow("with its window") << "ready 4194305" << true << int(Word::Ready) << 4194305u;
         QTest::newRow("window missing") << "cover" << false << 0 << 0u;
         QTest::newRow("window not a number") << "cover 12x" << false << 0 << 0u;
@@ -34,12 +37,12 @@ private slots:
         QFETCH(QString, packet);
         QFETCH(bool, valid);
         QFETCH(int, word);
-        QFETCH(uint, window);
+        QFETCH(uint, value);
         Message m;
         QCOMPARE(handover::Decode(packet.toStdString(), &m), valid);
         if (!valid) return;
         QCOMPARE(int(m.word), word);
-        QCOMPARE(m.window, window);
+        QCOMPARE(m.value, value);
         QCOMPARE(QString::fromStdString(handover::Encode(m)), packet);
     }
 
@@ -48,27 +51,59 @@ private slots:
     void lastWordsSurviveTheReset() {
         int pair[2];
         QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-        QVERIFY(handover::Send(pair[0], {Word::Lock})); // unread by the lock
-        QVERIFY(handover::Send(pair[1], {Word::Ready, 7}));
-        QVERIFY(handover::Send(pair[1], {Word::Quit}));
-        close(pair[1]);
+        handover::Channel guardian(pair[0]), lock(pair[1]);
+        QVERIFY(guardian.send({Word::Lock})); // unread by the lock
+        QVERIFY(lock.send({Word::Ready, 7}));
+        QVERIFY(lock.send({Word::Quit}));
+        lock.close();
         std::vector<Message> got;
-        QVERIFY(!handover::Receive(pair[0], &got)); // ended
+        QVERIFY(!guardian.receive(&got)); // ended
         QCOMPARE(got.size(), size_t(2));
         QVERIFY(got[0] == (Message{Word::Ready, 7}));
         QVERIFY(got[1] == (Message{Word::Quit}));
-        QVERIFY(!handover::Send(pair[0], {Word::Lock})); // nobody to tell, no SIGPIPE
-        close(pair[0]);
+        QVERIFY(!guardian.send({Word::Lock})); // nobody to tell, no SIGPIPE
+    }
+
+    // A lock that does not read (busy, or flooded with requests) fills the
+    // socket: what follows waits, the newest of each word, and goes once it
+    // reads again; a yield is never lost.
+    void fullSocketLosesNothing() {
+        int pair[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+        handover::Channel guardian(pair[0]), lock(pair[1]);
+        int sent = 0;
+        while (!guardian.waiting() && sent < 100000) {
+            QVERIFY(guardian.send({Word::Cover, uint32_t(sent)}));
+            ++sent;
+        }
+        QVERIFY(guardian.waiting()); // full
+        QVERIFY(guardian.send({Word::Lock}));
+        QVERIFY(guardian.send({Word::Lock}));
+        QVERIFY(guardian.send({Word::Yield, 42}));
+        std::vector<Message> got;
+        for (int round = 0; round < 100000 && (guardian.waiting() || got.empty()); ++round) {
+            QVERIFY(lock.receive(&got));
+            QVERIFY(guardian.flush());
+        }
+        QVERIFY(lock.receive(&got));
+        QVERIFY(!guardian.waiting());
+        const auto count = [&](Word w) {
+            return std::count_if(got.begin(), got.end(), [w](const Message& m) { return m.word == w; });
+        };
+        QCOMPARE(count(Word::Yield), 1);
+        QCOMPARE(count(Word::Lock), 1);
+        QVERIFY(got.back() == (Message{Word::Yield, 42}));
+        QVERIFY(count(Word::Cover) <= sent);
+        QVERIFY(std::find(got.begin(), got.end(), Message{Word::Cover, uint32_t(sent - 1)}) != got.end());
     }
 
     void openWhileNothingWaits() {
         int pair[2];
         QCOMPARE(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+        handover::Channel one(pair[0]), two(pair[1]);
         std::vector<Message> got;
-        QVERIFY(handover::Receive(pair[0], &got));
+        QVERIFY(one.receive(&got));
         QVERIFY(got.empty());
-        close(pair[0]);
-        close(pair[1]);
     }
 };
 

@@ -1,0 +1,239 @@
+#include "guardian/hold.h"
+
+#include "guardian/claim.h"
+
+#include "common/clock.h"
+
+namespace guardian {
+namespace {
+constexpr int kAnswerWaitMs = 2000;
+
+bool isStructure(xcb::Kind k) {
+    using K = xcb::Kind;
+    return k == K::Create || k == K::Destroy || k == K::Map || k == K::Unmap || k == K::Reparent ||
+           k == K::Configure || k == K::Circulate;
+}
+} // namespace
+
+Hold::~Hold() {
+    close();
+}
+
+bool Hold::connect() {
+    display_ = xcb::Connect(&screenNumber_);
+    if (!open()) {
+        close();
+        return false;
+    }
+    return connectGrabs();
+}
+
+// The display connection's part: the screen, the claim's window, and what
+// the root window reports (a top-level window comes, goes or moves, a grab
+// ends, the screen changes its size), with the stacking as it stands now.
+bool Hold::open() {
+    if (!display_ || !xcb::ScreenOf(display_, screenNumber_, &screen_)) return false;
+    shapeBase_ = xcb::ShapeEventBase(display_);
+    claimWindow_ = xcb::CreateMessageWindow(display_, screen_.root);
+    xcb::WatchRoot(display_, screen_.root);
+    xcb::Stack stack;
+    if (xcb::QueryStack(display_, screen_.root, &stack)) {
+        stack_.reset(stack);
+        seeded_ = stack.sequence;
+    }
+    xcb::Flush(display_);
+    return true;
+}
+
+bool Hold::connectGrabs() {
+    int number = 0;
+    grabConnection_ = xcb::Connect(&number);
+    grabs_.use(grabConnection_, screen_.root);
+    token_ = grabConnection_ ? xcb::CreateToken(grabConnection_, screen_.root) : 0;
+    return grabConnection_ != nullptr;
+}
+
+bool Hold::claim(xcb::Window* holder) {
+    return claim::Take(display_, screenNumber_, claimWindow_, holder);
+}
+
+bool Hold::askToLock(xcb::Window holder) {
+    return claim::AskToLock(display_, holder, claimWindow_, kAnswerWaitMs);
+}
+
+void Hold::answer(xcb::Window requester) {
+    claim::Answer(display_, requester);
+}
+
+void Hold::show() {
+    if (!window_) make(0);
+    xcb::Map(display_, window_);
+    xcb::RaiseToTop(display_, {window_});
+    xcb::Flush(display_);
+}
+
+// Black, above everything (or right beneath `above`), and nobody's to
+// manage: the same as the lock's own windows, so that nothing shows while the
+// lock is not there.
+void Hold::make(xcb::Window above) {
+    window_ =
+        xcb::CreateCover(display_, screen_, {0, 0, screen_.width, screen_.height}, "pomlock");
+    if (above) {
+        xcb::PlaceBeneath(display_, {window_}, above);
+        xcb::Map(display_, window_);
+    }
+    xcb::Flush(display_);
+}
+
+bool Hold::reopen() {
+    bool reopened = false;
+    if (xcb::Broken(display_)) {
+        xcb::Disconnect(display_); // the server destroyed the window and ended the claim
+        window_ = claimWindow_ = 0;
+        display_ = xcb::Connect(&screenNumber_);
+        if (!open()) return false;
+        xcb::Window holder = 0;
+        claim(&holder); // taken back from anyone but a lock of ours
+        show();
+        reopened = true;
+    }
+    if (xcb::Broken(grabConnection_)) {
+        xcb::Disconnect(grabConnection_);
+        grabConnection_ = nullptr;
+        if (!connectGrabs()) return reopened;
+        reopened = true;
+    }
+    return reopened;
+}
+
+void Hold::close() {
+    xcb::Disconnect(grabConnection_);
+    xcb::Disconnect(display_);
+    grabConnection_ = display_ = nullptr;
+    grabs_.use(nullptr, 0);
+    window_ = claimWindow_ = token_ = 0;
+}
+
+// Whole, mapped and over the whole screen, right beneath the lock (or on top
+// without one), at the root: whatever another client did to it.
+void Hold::putRight(xcb::Window lock, bool reparented) {
+    if (!window_) {
+        make(lock);
+        if (!lock) show();
+        return;
+    }
+    // (Reparenting unmaps and maps again: only when it is not the root's.)
+    if (reparented) xcb::Reparent(display_, window_, screen_.root, 0, 0);
+    xcb::MakeWhole(display_, window_);
+    xcb::Place(display_, window_, {0, 0, screen_.width, screen_.height});
+    if (lock) xcb::PlaceBeneath(display_, {window_}, lock);
+    xcb::Map(display_, window_);
+    if (!lock) xcb::RaiseToTop(display_, {window_});
+    xcb::Flush(display_);
+}
+
+// Mapped windows of anyone's but the lock's above the black window go
+// beneath it; with none of the lock's above it, the black window goes on top.
+void Hold::keepOnTop(xcb::Window lock) {
+    if (!window_ || !stack_.contains(window_)) return;
+    std::vector<xcb::Window> intruders;
+    bool lockAbove = false;
+    const std::vector<xcb::Window>& order = stack_.bottomToTop();
+    for (auto it = order.rbegin(); it != order.rend() && *it != window_; ++it) {
+        if (!stack_.isMapped(*it) || xcb::IsOurs(display_, *it)) continue;
+        if (xcb::SameClient(display_, *it, lockBase_))
+            lockAbove = true;
+        else
+            intruders.push_back(*it);
+    }
+    if (intruders.empty()) return;
+    const long long now = MonotonicMs();
+    for (const xcb::Window w : intruders)
+        if (intruders_.cameBack(w, now) && !lock) xcb::Unmap(display_, w);
+    if (!lockAbove) {
+        xcb::RaiseToTop(display_, {window_});
+        return;
+    }
+    for (const xcb::Window w : intruders)
+        xcb::PlaceBeneath(display_, {w}, window_);
+}
+
+void Hold::readGrabs() {
+    xcb::Event dropped;
+    while (!xcb::Broken(grabConnection_) && xcb::NextEvent(grabConnection_, 0, &dropped)) {
+    }
+}
+
+// One event's share in what poll() reports and puts right.
+void Hold::note(const xcb::Event& e, xcb::Window lock, Events* events, Harm* harm) {
+    if (isStructure(e.kind) && e.event == screen_.root) {
+        if (int32_t(e.sequence - seeded_) >= 0) stack_.apply(e, screen_.root);
+        if (e.kind == xcb::Kind::Destroy) intruders_.forget(e.window);
+        harm->restacked = true;
+    }
+    events->grabEnded = events->grabEnded || xcb::GrabEnded(e);
+    const bool ours = window_ && e.window == window_;
+    switch (e.kind) {
+    case xcb::Kind::Destroy:
+        events->lockDestroyed = events->lockDestroyed || (lock && e.window == lock);
+        if (ours) {
+            window_ = 0;
+            events->remade = harm->spoiled = true;
+        }
+        break;
+    case xcb::Kind::Unmap:
+        harm->spoiled = harm->spoiled || (ours && e.event == window_);
+        break;
+    case xcb::Kind::Reparent:
+        if (ours) harm->reparented = e.parent != screen_.root;
+        harm->spoiled = harm->spoiled || harm->reparented;
+        break;
+    case xcb::Kind::Configure:
+        if (e.window == screen_.root &&
+            (e.rect.width != screen_.width || e.rect.height != screen_.height)) {
+            screen_.width = e.rect.width; // a new resolution: the cover follows
+            screen_.height = e.rect.height;
+            harm->spoiled = true;
+        }
+        harm->spoiled = harm->spoiled || (ours && e.event == window_ &&
+                                          e.rect != xcb::Rect{0, 0, screen_.width, screen_.height});
+        break;
+    case xcb::Kind::Visibility:
+        harm->covered = harm->covered || (ours && e.obscured);
+        break;
+    case xcb::Kind::Shape:
+        harm->spoiled = harm->spoiled || (ours && e.shaped);
+        break;
+    default:
+        break;
+    }
+}
+
+Hold::Events Hold::poll(xcb::Window lock) {
+    Events events;
+    if (xcb::Broken(display_)) return events;
+    Harm harm;
+    xcb::Event e;
+    while (xcb::NextEvent(display_, shapeBase_, &e)) {
+        if (!xcb::Believable(e)) continue;
+        if (claim::IsLockRequest(display_, e, &events.requester)) {
+            events.askedToLock = true;
+            continue;
+        }
+        harm.claimLost = harm.claimLost || claim::Lost(e, claimWindow_);
+        note(e, lock, &events, &harm);
+    }
+    if (harm.claimLost) {
+        xcb::Window holder = 0;
+        claim(&holder); // back from anyone but a lock of ours
+    }
+    if (harm.spoiled) putRight(lock, harm.reparented);
+    if (harm.restacked || harm.covered) keepOnTop(lock);
+    // Without the model (its query failed), nothing may stand above the
+    // black window while there is no lock.
+    if (harm.covered && !lockBase_ && !stack_.contains(window_)) xcb::RaiseToTop(display_, {window_});
+    xcb::Flush(display_);
+    return events;
+}
+
+} // namespace guardian
