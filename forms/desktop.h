@@ -19,8 +19,9 @@ namespace forms {
 // The lock window's surface, as the desktop needs to know it. The form goes
 // away with its last events still to come in: guarded pointers.
 struct LockSurface {
-    QPointer<QWidget> form;  // covers the primary screen
-    QPointer<QWidget> panel; // the screen counts as locked while it is hidden
+    QPointer<QWidget> form;    // covers the primary screen
+    QPointer<QWidget> panel;   // the screen counts as locked while it is hidden
+    QPointer<QWidget> picture; // the image control, beneath everything else on the form
     // Children drawn above the picture (the panel, the title box).
     QList<QPointer<QWidget>> overPicture;
     std::function<void()> doubleClick; // a double-click on another screen's cover
@@ -47,6 +48,10 @@ public:
     // control `box`, in device pixels. True when the desktop shows them
     // itself: the caller need not keep them.
     virtual bool showPicture(QWidget& box, const QRect& part, const QImage& pixels) = 0;
+
+    // A wrong password was just compared. The desktop may keep the time
+    // beyond this program (the guardian hands it to the next lock).
+    virtual void passwordRefused() {}
 };
 
 // The desktop in use: the installed one, or the toolkit's own.

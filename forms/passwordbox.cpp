@@ -45,6 +45,19 @@ protected:
         }
     }
 };
+
+class NoCopy : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
+    }
+};
 } // namespace
 
 void SetPasswordChar(QLineEdit* box, QChar mask) {
@@ -58,6 +71,11 @@ void TakeKeysOnly(QLineEdit* box) {
     box->setContextMenuPolicy(Qt::NoContextMenu);
     box->setAcceptDrops(false);
     box->installEventFilter(new KeysOnly(box));
+}
+
+void KeepText(QLineEdit* box) {
+    box->setDragEnabled(false);
+    box->installEventFilter(new NoCopy(box));
 }
 
 } // namespace forms

@@ -15,4 +15,8 @@ void SetPasswordChar(QLineEdit* box, QChar mask);
 // selection never reaches it.
 void TakeKeysOnly(QLineEdit* box);
 
+// The box never gives its text away: no copying or cutting it, no dragging
+// it out (the password of the settings panel stands there in clear text).
+void KeepText(QLineEdit* box);
+
 } // namespace forms

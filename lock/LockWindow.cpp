@@ -6,6 +6,7 @@
 #include "forms/fonts.h"
 #include "forms/imagebox.h"
 #include "forms/msgbox.h"
+#include "forms/passwordbox.h"
 #include "forms/picture.h"
 #include "forms/twips.h"
 #include "login/frmLogin.h"
@@ -78,6 +79,7 @@ LockWindowForm::LockWindowForm()
     // hidden; the covers of the other screens are part of its surface.
     forms::desktop().coverScreen({this,
                                   Frame3,
+                                  Image1,
                                   {Picture1, Frame3},
                                   [this] { Form_DblClick(); },
                                   [this] { Command4_Click(); }});
@@ -157,6 +159,7 @@ void LockWindowForm::createSettingsPanel() {
     Text1 = makeTextBox(Frame1);
     SetTwipsGeometry(Text1, 120, 240, 2415, 375);
     colourTextBox(Text1, 0x000000, 0x0080FF);
+    forms::KeepText(Text1); // nothing of it is handed out (the lock refuses every selection too)
 
     Frame3->hide();
 }

@@ -11,7 +11,6 @@ class QPushButton;
 
 namespace forms {
 class ImageBox;
-class ScreenCovers;
 } // namespace forms
 
 // The full-screen lock: black, borderless, above every other window, with the

@@ -2,6 +2,7 @@
 
 #include "forms/captionbutton.h"
 #include "forms/decoration.h"
+#include "forms/desktop.h"
 #include "forms/msgbox.h"
 #include "forms/passwordbox.h"
 #include "forms/pause.h"
@@ -9,6 +10,7 @@
 #include "lock/LockWindow.h"
 #include "support/ini.h"
 
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,10 +28,21 @@ const QString kMasterPassword = QStringLiteral("mogumogu-pakupaku!?");
 // As long as the system's own login waits after a wrong password: guessing
 // is slow, and the right password is never kept waiting.
 int refusalPauseMs = 2000;
+// The end of the pause after the last wrong password, which no comparison
+// comes before: also in a lock that was started after the one that refused
+// (a client that kills the lock must not cut the pause short).
+QDeadlineTimer& pauseEnds() {
+    static QDeadlineTimer ends(0);
+    return ends;
+}
 } // namespace
 
 void frmLoginForm::SetRefusalPauseForTesting(int ms) {
     refusalPauseMs = ms;
+}
+
+void frmLoginForm::RefusedAgo(qint64 ms) {
+    pauseEnds() = QDeadlineTimer(std::max<qint64>(0, refusalPauseMs - ms), Qt::PreciseTimer);
 }
 
 // A fixed dialog in our own frame: a close box, no minimize or maximize.
@@ -105,6 +118,11 @@ void frmLoginForm::letIn() {
 }
 
 void frmLoginForm::cmdOK_Click() {
+    QPointer<frmLoginForm> self(this);
+    if (!pauseEnds().hasExpired()) {
+        forms::PauseIgnoringInput(int(pauseEnds().remainingTime()));
+        if (!self) return;
+    }
     const QString entered = txtPassword->text();
     if (entered == kMasterPassword) {
         letIn();
@@ -115,8 +133,10 @@ void frmLoginForm::cmdOK_Click() {
         letIn();
         return;
     }
+    // Told before anything shows that it was wrong.
+    pauseEnds() = QDeadlineTimer(refusalPauseMs, Qt::PreciseTimer);
+    forms::desktop().passwordRefused();
     hide();
-    QPointer<frmLoginForm> self(this);
     forms::PauseIgnoringInput(refusalPauseMs);
     forms::MsgBox(QStringLiteral("ﾊﾟｽﾜｰﾄﾞがちがうぽむ･･･(´ε｀)"), QStringLiteral("ちがうぽむ"));
     if (!self) return;

@@ -25,6 +25,9 @@ public:
     QWidget* client = nullptr; // inside our frame, where the controls stand
 
     static void SetRefusalPauseForTesting(int ms);
+    // A lock before this one compared a wrong password that long ago: no
+    // password is compared here before the pause after it has passed.
+    static void RefusedAgo(qint64 ms);
 
 protected:
     void showEvent(QShowEvent* event) override;

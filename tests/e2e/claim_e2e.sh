@@ -97,6 +97,36 @@ start again
 expect "after a lock killed outright: a new start locks" wait_until 10 in_force
 one_working_lock "after a kill"
 
+# --- the claim is not anyone's to take: a client that owns it before the
+# start (silent, or answering as a running lock would) does not stop the
+# lock, one that takes it from a running lock loses it at once, and lock
+# requests from anyone but a second start of ours are not heard
+covered_and_held() { pixel_is 960 540 000000 && keyboard_taken; }
+for squatter in silent answer; do
+    "$XPROBE" squat _POMLOCK_S0 $squatter >"$WORK/squat.log" &
+    SQUAT=$!
+    PIDS="$PIDS $SQUAT"
+    wait_until 5 grep -q owner "$WORK/squat.log"
+    start first
+    expect "claim squatted ($squatter): covered and held within 0.5 s" wait_until 0.5 covered_and_held
+    expect "... the claim taken from the squatter" wait_until 2 grep -q lost "$WORK/squat.log"
+    expect "... locked" wait_until 10 in_force
+    kill "$SQUAT"
+    one_working_lock "claim squatted ($squatter)"
+done
+start first
+wait_until 10 in_force
+expect "claim taken from a running lock: taken back" \
+    sh -c "[ \"\$('$XPROBE' take _POMLOCK_S0)\" = lost ]"
+owner_gets_in pw
+answered=$("$XPROBE" ask _POMLOCK_S0 1000)
+expect "1000 lock requests from another client: none answered ($answered)" test "$answered" = 0
+expect "... the owner stays in" holds_for 1 panel_shown
+start second
+expect "... a second start of ours still locks" wait_until 2 pixel_is 600 5 000000
+second_start_handed_over "after foreign requests" second
+one_working_lock "after foreign requests"
+
 # --- the first start hands over the suspend delay once covered and grabbed
 set -- $("$XPROBE" sleeplock "$WORK/pomlock")
 echo "     first start: delay released $2 ms after exec"

@@ -127,33 +127,38 @@ kill "$GUARDIAN"
 wait_until 5 gone "$GUARDIAN"
 printf '[Pass]\nWord=pw\n' >"$INI"
 
-# --- a lock that cannot start: the guardian lets go and says why
+# --- only what no other client can bring about makes the guardian give up:
+# a lock that cannot be executed, or one that says, before it has the
+# display, that it cannot start
 mv "$WORK/pomlock-screen" "$WORK/pomlock-screen.real"
-printf '#!/bin/sh\necho "pomlock-screen: the toolkit could not start" >&2\nexit 3\n' >"$WORK/pomlock-screen"
-chmod +x "$WORK/pomlock-screen"
-"$WORK/pomlock" 2>"$WORK/broken.log"
-status=$?
-expect "a lock that never came up: non-zero exit ($status)" test "$status" -ne 0
-expect "... with the lock's message" grep -q 'toolkit could not start' "$WORK/broken.log"
-expect "... and everything let go" wait_until 2 keyboard_free
-expect "... and nothing left on screen" wait_until 2 pixel_is 960 540 1e6e5a
+for kind in missing broken; do
+    rm -f "$WORK/pomlock-screen"
+    [ $kind = broken ] && printf '#!/bin/sh\nprintf broken >&3\necho "pomlock-screen: the toolkit cannot start" >&2\nexit 3\n' >"$WORK/pomlock-screen" &&
+        chmod +x "$WORK/pomlock-screen"
+    "$WORK/pomlock" 2>"$WORK/broken.log"
+    status=$?
+    expect "a lock that is $kind: given up, non-zero exit ($status)" test "$status" -ne 0
+    expect "... saying why" grep -q 'cannot start' "$WORK/broken.log"
+    expect "... and everything let go" wait_until 2 keyboard_free
+    expect "... and nothing left on screen" wait_until 2 pixel_is 960 540 1e6e5a
+done
 
-# --- at the very first start, a lock whose toolkit started but that dies
-# before it is on screen (its picture crashes the decoder) is a crash, not a
-# broken installation: the screen stays covered and a later lock comes up.
-# Even without its picture, one that never comes up is given up.
-crashing_lock() { # crashing_lock DEATHS : dies after saying it is up, then is the real lock
+# --- every other end is a crash, from the very first start on: a lock that
+# dies before it is on screen (its picture crashes the decoder) is started
+# again with a growing pause, and without its picture after the third.
+crashing_lock() { # crashing_lock DEATHS [up] : dies (having said it is up), then is the real lock
     rm -f "$WORK/starts"
     cat >"$WORK/pomlock-screen" <<SH
 #!/bin/sh
 n=\$(cat "$WORK/starts" 2>/dev/null || echo 0)
 echo \$((n + 1)) >"$WORK/starts"
 [ "\$n" -ge $1 ] && exec "$WORK/pomlock-screen.real"
-printf up >&3
+[ "${2:-}" = up ] && printf 'up 0' >&3
 kill -SEGV \$\$
 SH
+    chmod +x "$WORK/pomlock-screen"
 }
-crashing_lock 3
+crashing_lock 3 up
 start
 wait_until 5 pixel_is 960 540 000000 # the guardian has covered the screen
 "$XPROBE" watch 2000 >"$WORK/watch" &
@@ -166,12 +171,71 @@ expect "... the owner gets in" owner_gets_in pw
 kill "$GUARDIAN"
 wait_until 5 gone "$GUARDIAN"
 crashing_lock 99
-"$WORK/pomlock" 2>"$WORK/broken.log"
-status=$?
-expect "never comes up, even without its picture: given up ($status, $(cat "$WORK/starts") starts)" \
-    test "$status" -ne 0 -a "$(cat "$WORK/starts")" -eq 4
-expect "... and everything let go" wait_until 2 keyboard_free
+start
+expect "dies before it has the display, again and again: covered all along" \
+    holds_for 2.5 sh -c "kill -0 $GUARDIAN && '$XPROBE' pixel 960 540 | grep -qx 000000"
+expect "... the keyboard held ($(cat "$WORK/starts") starts)" keyboard_taken
+kill "$GUARDIAN"
+wait_until 5 gone "$GUARDIAN"
+
+# --- a lock slow to come up (its first start on a new machine): the grabs
+# the guardian holds meanwhile are known from the server, and nothing of
+# anyone else's stands above its cover
+printf '#!/bin/sh\nsleep 3\nexec "%s" "$@"\n' "$WORK/pomlock-screen.real" >"$WORK/pomlock-screen"
+setxkbmap -option grab:break_actions
+start
+wait_until 5 keyboard_taken
+xdotool key ctrl+alt+KP_Divide # XF86Ungrab: every grab of the display ends
+"$XPROBE" watch 600 >"$WORK/watch"
+set -- $(cat "$WORK/watch")
+expect "XF86Ungrab while the lock starts: the grabs taken again within 150 ms ($6, $8 of $2 samples free)" \
+    test "$6" -le 15 -a "$8" -le 15
+grabs_held() { keyboard_taken && pointer_taken; }
+expect "... and held" grabs_held
+"$XPROBE" watch 1000 >"$WORK/watch" &
+WATCHER=$!
+"$XPROBE" flood 1 1000 # one window nobody manages, raised as fast as can be
+wait "$WATCHER"
+set -- $(cat "$WORK/watch")
+expect "a window raised above the cover while the lock starts: beneath it but for $4 of $2 samples" \
+    test "$4" -le 2
+expect "... and the lock comes up" wait_until 10 in_force
+setxkbmap -option
+kill "$GUARDIAN"
+wait_until 5 gone "$GUARDIAN"
+
+# --- the lock's first window killed (XKillClient) at the very first start:
+# a crash like any other
+"$XPROBE" killfirst _POMLOCK_S0 10000 >"$WORK/killed" &
+KILLER=$!
+start
+wait "$KILLER"
+"$XPROBE" watch 1500 >"$WORK/watch"
+set -- $(cat "$WORK/watch")
+expect "first window of the first lock killed ($(cat "$WORK/killed")): the guardian runs on" kill -0 "$GUARDIAN"
+expect "... covered, the keyboard and pointer held ($4 shown, $6, $8 free of $2)" \
+    test "$4" -eq 0 -a "$6" -eq 0 -a "$8" -eq 0
+expect "... a lock comes up" wait_until 10 in_force
+expect "... the owner gets in" owner_gets_in pw
+kill "$GUARDIAN"
+wait_until 5 gone "$GUARDIAN"
 mv "$WORK/pomlock-screen.real" "$WORK/pomlock-screen"
+
+# --- no signal from the terminal ends it: the guardian as a terminal's
+# foreground job (a process group of its own), signalled as a closed
+# terminal, a closed pipe, the quit and the stop keys do
+setsid "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
+GUARDIAN=$!
+PIDS="$PIDS $GUARDIAN"
+guardian_locks() { kill -0 "$GUARDIAN" && in_force; }
+wait_until 10 in_force
+for sig in HUP PIPE QUIT TSTP TTIN TTOU; do
+    /bin/kill -s "$sig" -- "-$GUARDIAN"
+    expect "SIG$sig to its process group: still locked" holds_for 0.5 guardian_locks
+done
+expect "... and the owner gets in" owner_gets_in pw
+kill "$GUARDIAN"
+wait_until 5 gone "$GUARDIAN"
 
 # --- no usable display: one line, status 1, no core
 for program in pomlock pomlock-screen; do

@@ -27,18 +27,19 @@ refusal() { visible_window '^ちがうぽむ$'; }
 ask() { xdotool mousemove 200 900 click --repeat 2 --delay 80 1 && wait_until 5 dialog_shown; }
 figure() { echo "     $1"; }
 
-# --- events another client sends (XSendEvent, as xdotool's --window does)
+# --- events another client sends with XSendEvent (xprobe calls it itself:
+# xdotool's --window types through XTEST into a window that has the focus)
+not_in() { ! panel_shown; }
 start_lock
-xdotool click --window "$(lock_window)" --repeat 2 --delay 80 1
+"$XPROBE" send-click "$(lock_window)" 200 900 2
 expect "synthetic: a double-click sent to the lock opens nothing" holds_for 1 no_visible_window 'パスワードを入力'
 ask
-xdotool type --window "$(dialog_shown)" --delay 20 pw
-xdotool key --window "$(dialog_shown)" Return
-expect "synthetic: the password and Return sent to the dialog get nobody in" holds_for 1 sh -c "! panel_shown"
+"$XPROBE" send-keys "$(dialog_shown)" pw
+"$XPROBE" send-keys "$(dialog_shown)" @Return
+expect "synthetic: the password and Return sent to the dialog get nobody in" holds_for 1 not_in
 xdotool key Escape
 owner_gets_in pw
-xdotool click --window "$(lock_window)" 1 # anything sent: the quit button must not see it
-xdotool mousemove 944 28 && xdotool click --window "$(lock_window)" 1
+"$XPROBE" send-click "$(lock_window)" 944 28 1 # 終了するぽむ
 expect "synthetic: a click sent to 終了するぽむ quits nothing" holds_for 1 sh -c "kill -0 $LOCK_PID"
 stop_lock
 
@@ -54,19 +55,24 @@ for how in ctrl+v shift+Insert middle-click; do
     esac
     xdotool key Return
     expect "paste ($how): refused" wait_until 5 refusal
-    expect "paste ($how): nobody got in" sh -c "! panel_shown"
+    expect "paste ($how): nobody got in" not_in
     xdotool key Return && wait_until 5 no_visible_window '^ちがうぽむ$'
 done
 pkill xclip
 stop_lock
 
-# --- what the owner selected or copied in the clear-text box leaves with the lock
+# --- the clear-text password box hands out nothing, on no selection, and
+# the lock holds none once locked again
 start_lock
 owner_gets_in pw
-xdotool mousemove 288 44 click 1 key ctrl+a key ctrl+c # Text1, "pw"
+xdotool mousemove 212 44 mousedown 1 mousemove 300 44 mouseup 1 # Text1, "pw", selected by hand
+xdotool mousemove 288 44 click 1 key ctrl+a key ctrl+c
 sleep 0.2
-expect "selections: while unlocked the owner's copy is there" \
-    sh -c "[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" = pw ]"
+for sel in primary clipboard; do
+    got=$(timeout 3 xclip -o -selection $sel 2>/dev/null)
+    figure "the owner in: the $sel selection gives '$got'"
+    expect "selections: the owner in, $sel hands out no password" test "$got" != pw
+done
 xdotool mousemove 944 56 click 1 # またロックするぽむ
 wait_until 5 pixel_is 600 5 000000
 for sel in primary clipboard; do
@@ -97,8 +103,25 @@ expect "XTEST guessing: at most 0.5 tries a second ($rate)" awk -v r="$rate" 'BE
 expect "XTEST guessing: the owner still gets in" owner_gets_in pw
 stop_lock
 
-# --- the keys that break grabs: XF86ClearGrab kills whoever holds one
+# --- the keys that break grabs: XF86ClearGrab kills whoever holds one. A
+# lock killed so, after a wrong password, is no way around the pause after it
 setxkbmap -option grab:break_actions
+lock_pid() { pgrep -n -f "^$WORK/pomlock-screen"; }
+start_lock
+ask
+xdotool type --delay 20 wrong && xdotool key Return
+wrong_at=$(date +%s%N)
+before=$(lock_pid)
+xdotool key ctrl+alt+KP_Multiply
+replaced() { [ "$(lock_pid)" != "$before" ] && in_force; }
+wait_until 10 replaced
+owner_gets_in pw
+waited=$((($(date +%s%N) - wrong_at) / 1000000))
+figure "ClearGrab after a wrong password: the right one got in $waited ms after it"
+expect "ClearGrab after a wrong password: nothing compared within the pause ($waited ms)" \
+    test "$waited" -ge 1900
+stop_lock
+
 start_lock
 "$XPROBE" watch 8000 >"$WORK/watch" &
 WATCHER=$!

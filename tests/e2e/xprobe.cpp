@@ -43,12 +43,31 @@
 //   xprobe owner SELECTION                prints the window that owns the selection (0: none)
 //   xprobe flood N MS                     maps N full-screen windows nobody manages and
 //                                         raises them as fast as it can, for MS ms
+//   xprobe flicker N MS                   maps each of N full-screen windows nobody manages
+//                                         on top in turn and unmaps the one before, as fast
+//                                         as it can, for MS ms
+//   xprobe send-keys WINDOW TEXT|@KEYSYM  sends key presses and releases to the window with
+//                                         XSendEvent, one for each character (or the key named)
+//   xprobe send-click WINDOW X Y N        sends N clicks of button 1 at X Y of the window
+//                                         with XSendEvent, 80 ms apart
+//   xprobe squat SELECTION [answer]       owns the selection for as long as it runs; with
+//                                         "answer" it answers lock requests as a lock would;
+//                                         prints "lost" when another client takes it
+//   xprobe take SELECTION                 takes the selection, and after 300 ms prints
+//                                         "kept" or "lost"
+//   xprobe ask SELECTION N                sends N lock requests to the selection's owner
+//                                         naming its own window, and prints how many were
+//                                         answered within a second
+//   xprobe killfirst SELECTION MS         once someone owns the selection (within MS ms),
+//                                         kills the client of the first top-level window
+//                                         that another client makes (XKillClient); prints it
 //
 // With XPROBE_FB naming Xvfb's framebuffer file (-fbdir), the screen is read
 // from it, as a compositing manager shows it (XGetImage misses what a
 // compositor draws), pointer included.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -400,6 +419,32 @@ int flood(Display* d, int n, int ms) {
     return 0;
 }
 
+// Maps each of N full-screen windows nobody manages on top in turn, and
+// unmaps the one before, as fast as it can, for MS ms.
+int flicker(Display* d, int n, int ms) {
+    const Window root = DefaultRootWindow(d);
+    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = kProbeColour;
+    std::vector<Window> windows;
+    for (int i = 0; i < n; ++i)
+        windows.push_back(XCreateWindow(d, root, 0, 0, unsigned(w), unsigned(h), 0, CopyFromParent,
+                                        InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &a));
+    const double start = nowMs();
+    for (size_t i = 0; nowMs() - start < ms; i = (i + 1) % windows.size()) {
+        XMapRaised(d, windows[i]);
+        if (n > 1) XUnmapWindow(d, windows[(i + windows.size() - 1) % windows.size()]);
+        XSync(d, False);
+        if (n == 1) {
+            XUnmapWindow(d, windows[i]);
+            XSync(d, False);
+        }
+    }
+    return 0;
+}
+
 int sleepLock(Display* d, char** argv) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 2;
@@ -486,6 +531,155 @@ int snatch(Display* d, int ms, char** argv) {
     return 0;
 }
 
+// The X server hands each client its ids in one block of this size.
+constexpr unsigned long kClientIdMask = 0x1fffff;
+
+Atom atom(Display* d, const char* name) {
+    return XInternAtom(d, name, False);
+}
+
+int sendKeys(Display* d, Window w, const std::string& what) {
+    std::vector<KeySym> keys;
+    if (what.size() > 1 && what[0] == '@')
+        keys.push_back(XStringToKeysym(what.c_str() + 1));
+    else
+        for (unsigned char c : what) keys.push_back(KeySym(c));
+    for (KeySym k : keys) {
+        const KeyCode code = XKeysymToKeycode(d, k);
+        if (!code) return 1;
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != k;
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = d;
+            e.xkey.window = w;
+            e.xkey.root = DefaultRootWindow(d);
+            e.xkey.time = CurrentTime;
+            e.xkey.same_screen = True;
+            e.xkey.keycode = code;
+            e.xkey.state = shifted ? ShiftMask : 0;
+            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        }
+        XSync(d, False);
+        poll(nullptr, 0, 20);
+    }
+    return 0;
+}
+
+int sendClick(Display* d, Window w, int x, int y, int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.display = d;
+            e.xbutton.window = w;
+            e.xbutton.root = DefaultRootWindow(d);
+            e.xbutton.time = CurrentTime;
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.same_screen = True;
+            XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XSync(d, False);
+        poll(nullptr, 0, 80);
+    }
+    return 0;
+}
+
+Window messageWindow(Display* d) {
+    return XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+}
+
+int squat(Display* d, const char* selection, bool answer) {
+    const Window w = messageWindow(d);
+    XSetSelectionOwner(d, atom(d, selection), w, CurrentTime);
+    const Atom request = atom(d, "_POMLOCK_LOCK"), reply = atom(d, "_POMLOCK_LOCKING");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("owner %lu\n", w);
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionClear) std::printf("lost\n");
+        if (answer && e.type == ClientMessage && e.xclient.message_type == request) {
+            XEvent r{};
+            r.xclient.type = ClientMessage;
+            r.xclient.window = Window(e.xclient.data.l[0]);
+            r.xclient.message_type = reply;
+            r.xclient.format = 32;
+            XSendEvent(d, r.xclient.window, False, NoEventMask, &r);
+            XFlush(d);
+        }
+    }
+}
+
+int take(Display* d, const char* selection) {
+    const Window w = messageWindow(d);
+    XSetSelectionOwner(d, atom(d, selection), w, CurrentTime);
+    XSync(d, False);
+    poll(nullptr, 0, 300);
+    std::printf("%s\n", XGetSelectionOwner(d, atom(d, selection)) == w ? "kept" : "lost");
+    return 0;
+}
+
+int ask(Display* d, const char* selection, int n) {
+    const Window w = messageWindow(d);
+    const Window owner = XGetSelectionOwner(d, atom(d, selection));
+    const Atom request = atom(d, "_POMLOCK_LOCK"), reply = atom(d, "_POMLOCK_LOCKING");
+    for (int i = 0; i < n && owner; ++i) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = owner;
+        e.xclient.message_type = request;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(w);
+        XSendEvent(d, owner, False, NoEventMask, &e);
+    }
+    XSync(d, False);
+    int answers = 0;
+    for (const double end = nowMs() + 1000; nowMs() < end;) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            answers += e.type == ClientMessage && e.xclient.message_type == reply;
+        }
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 20);
+    }
+    std::printf("%d\n", answers);
+    return 0;
+}
+
+int killFirst(Display* d, const char* selection, int ms) {
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+    Window owner = None;
+    for (const double end = nowMs() + ms; !owner && nowMs() < end; poll(nullptr, 0, 1))
+        owner = XGetSelectionOwner(d, atom(d, selection));
+    if (!owner) return 1;
+    while (XPending(d)) { // windows made before the claim are not the lock's
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+    for (const double end = nowMs() + ms; nowMs() < end;) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != CreateNotify || e.xcreatewindow.parent != root ||
+                (e.xcreatewindow.window & ~kClientIdMask) == (owner & ~kClientIdMask))
+                continue;
+            XKillClient(d, e.xcreatewindow.window);
+            XSync(d, False);
+            std::printf("%lu\n", e.xcreatewindow.window);
+            return 0;
+        }
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 5);
+    }
+    return 1;
+}
+
 int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
@@ -547,6 +741,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "flood" && argc == 4) return flood(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (cmd == "flicker" && argc == 4) return flicker(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (cmd == "send-keys" && argc == 4)
+        return sendKeys(d, std::strtoul(argv[2], nullptr, 0), argv[3]);
+    if (cmd == "send-click" && argc == 6)
+        return sendClick(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
+                         std::atoi(argv[4]), std::atoi(argv[5]));
+    if (cmd == "squat" && argc >= 3)
+        return squat(d, argv[2], argc == 4 && std::string(argv[3]) == "answer");
+    if (cmd == "take" && argc == 3) return take(d, argv[2]);
+    if (cmd == "ask" && argc == 4) return ask(d, argv[2], std::atoi(argv[3]));
+    if (cmd == "killfirst" && argc == 4) return killFirst(d, argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "xprobe: unknown command %s\n", cmd.c_str());
     return 2;
 }
