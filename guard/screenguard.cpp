@@ -125,9 +125,9 @@ void ScreenGuard::restack() {
 // Another client's window came, moved or was raised: looked at at once, in
 // the middle of the batch, so that a client flooding the server with its
 // windows never keeps ours waiting. Ours (our own restacking) wait for the
-// end of the batch, and so does everything while the guardian runs: it puts
-// other clients' windows beneath ours itself, sooner than we could, and the
-// batch holds its doing too.
+// end of the batch, and so does everything while the guardian runs: it
+// raises our windows over anyone else's itself, sooner than we could, and
+// the batch holds its doing too.
 void ScreenGuard::react(const xcb::Event& e) {
     model(e);
     if (c_ && form_ && !friend_ && !xcb::IsOurs(c_, e.window))

@@ -4,6 +4,8 @@
 
 #include "common/clock.h"
 
+#include <algorithm>
+
 namespace guardian {
 namespace {
 constexpr int kAnswerWaitMs = 2000;
@@ -132,30 +134,29 @@ void Hold::putRight(xcb::Window lock, bool reparented) {
     xcb::Flush(display_);
 }
 
-// Mapped windows of anyone's but the lock's above the black window go
-// beneath it; with none of the lock's above it, the black window goes on top.
-void Hold::keepOnTop(xcb::Window lock) {
+// Another client's window above the black window: the black window and the
+// lock's windows over it are raised, in the order they stand, rather than
+// the newcomer pushed down. The server carries the raise out above whatever
+// stands on top by the time it comes to it; pushing down the window we were
+// told of would always be one behind a client that maps one window after
+// another.
+void Hold::keepOnTop() {
     if (!window_ || !stack_.contains(window_)) return;
+    std::vector<xcb::Window> ours{window_}; // bottom to top
     std::vector<xcb::Window> intruders;
-    bool lockAbove = false;
     const std::vector<xcb::Window>& order = stack_.bottomToTop();
-    for (auto it = order.rbegin(); it != order.rend() && *it != window_; ++it) {
+    for (auto it = std::find(order.begin(), order.end(), window_) + 1; it != order.end(); ++it) {
         if (!stack_.isMapped(*it) || xcb::IsOurs(display_, *it)) continue;
         if (xcb::SameClient(display_, *it, lockBase_))
-            lockAbove = true;
+            ours.push_back(*it);
         else
             intruders.push_back(*it);
     }
     if (intruders.empty()) return;
     const long long now = MonotonicMs();
     for (const xcb::Window w : intruders)
-        if (intruders_.cameBack(w, now) && !lock) xcb::Unmap(display_, w);
-    if (!lockAbove) {
-        xcb::RaiseToTop(display_, {window_});
-        return;
-    }
-    for (const xcb::Window w : intruders)
-        xcb::PlaceBeneath(display_, {w}, window_);
+        if (intruders_.cameBack(w, now)) xcb::Unmap(display_, w);
+    xcb::RaiseToTop(display_, ours);
 }
 
 void Hold::readGrabs() {
@@ -228,7 +229,7 @@ Hold::Events Hold::poll(xcb::Window lock) {
         claim(&holder); // back from anyone but a lock of ours
     }
     if (harm.spoiled) putRight(lock, harm.reparented);
-    if (harm.restacked || harm.covered) keepOnTop(lock);
+    if (harm.restacked || harm.covered) keepOnTop();
     // Without the model (its query failed), nothing may stand above the
     // black window while there is no lock.
     if (harm.covered && !lockBase_ && !stack_.contains(window_)) xcb::RaiseToTop(display_, {window_});

@@ -13,11 +13,11 @@
 //
 // Nothing of anyone else's stands above the black window: while no lock is
 // up (starting, restarting) it covers everything, and once the lock has its
-// windows, they alone stand above it. A window of another client that comes
-// above it is put beneath it in the same turn as the X server reports it,
-// from a model of the stacking kept from those reports, with no round trip
-// first; one that keeps coming back while no lock window is up (the screen
-// is locked then) is unmapped, as the lock does while locked.
+// windows, they alone stand above it. When a window of another client comes
+// above it, the black window and the lock's windows are raised over it in
+// the same turn as the X server reports it, from a model of the stacking
+// kept from those reports, with no round trip first; one that keeps coming
+// back is unmapped.
 namespace guardian {
 
 class Hold {
@@ -90,7 +90,7 @@ private:
     void note(const xcb::Event& e, xcb::Window lock, Events* events, Harm* harm);
     void make(xcb::Window above);
     void putRight(xcb::Window lock, bool reparented);
-    void keepOnTop(xcb::Window lock);
+    void keepOnTop();
     bool connectGrabs();
 
     xcb::Connection* display_ = nullptr;        // the black window and the claim
