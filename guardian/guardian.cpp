@@ -30,13 +30,19 @@ constexpr int kTermWaitMs = 2000;
 // How long the lock has to take the grabs over before we let go of them anyway.
 constexpr int kYieldMs = 1000;
 
-// The lock program in the directory of this one.
+// The lock program beside this one (the build directory, an install of
+// one's own), or where a package keeps it out of the search path:
+// <prefix>/libexec/pomlock/ for this program in <prefix>/bin/.
 std::string lockPath() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return handover::kLockProgram;
-    std::string path(self, size_t(n));
-    return path.substr(0, path.rfind('/') + 1) + handover::kLockProgram;
+    const std::string path(self, size_t(n));
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    const std::string beside = dir + handover::kLockProgram;
+    const std::string packaged = dir + "../libexec/pomlock/" + handover::kLockProgram;
+    if (access(beside.c_str(), X_OK) != 0 && access(packaged.c_str(), X_OK) == 0) return packaged;
+    return beside; // also what a failure to start it names
 }
 
 // The suspend delay an idle watcher hands over (xss-lock -l): a descriptor

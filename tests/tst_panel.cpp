@@ -127,12 +127,17 @@ private slots:
         QCOMPARE(fileBytes(dir.path("ぽむ.ini")), before);
     }
 
+    // Neither the program's directory (nobody may write in /proc/self) nor a
+    // configuration directory of the user's own can take the file.
     void saveFailureInAnUnwritableDirectory() {
-        forms::SetAppPathForTesting("/proc");
+        forms::SetAppPathForTesting("/proc/self");
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", "/proc/self/config");
         ModalAnswerer answerer;
         LockWindowForm& lock = unlocked();
         lock.Text1->setText("new");
         lock.Command2->click();
+        qputenv("XDG_CONFIG_HOME", configHome);
         forms::SetAppPathForTesting(dir.path(""));
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(answerer.boxes[0].text, kSaveFailed);
