@@ -11,12 +11,15 @@ MKPICTURE=$3
 QUIET=10 # seconds of nothing happening
 . "$(dirname "$0")/lib.sh"
 
-# Context switches and CPU ticks of every thread of the guardian and the lock.
-cost() { # cost GUARDIAN_PID : prints "switches ticks"
+# Wake-ups (the times a thread slept and was woken: its voluntary context
+# switches; the others are other programs taking the core, which grow with
+# the machine's load, not with ours) and CPU ticks of every thread of the
+# guardian and the lock.
+cost() { # cost GUARDIAN_PID : prints "wake-ups ticks"
     local switches=0 ticks=0 p task
     for p in "$1" $(pgrep -P "$1"); do
         for task in /proc/"$p"/task/*; do
-            switches=$((switches + $(awk '/ctxt_switches/ { s += $2 } END { print s }' "$task/status")))
+            switches=$((switches + $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")))
             set -- $(cut -d')' -f2 "$task/stat")
             ticks=$((ticks + ${12} + ${13}))
         done
