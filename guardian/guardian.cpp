@@ -73,11 +73,12 @@ public:
 
 private:
     int handOverToRunning(xcb::Window holder);
-    bool startLock();
+    void startLock();
     void readLock();
     void heard(const handover::Message& m);
     void lockGone();
     void childExited(int status);
+    void lockEnded(const LockEnd& end);
     void cover();
     void takeGrabs();
     void handleX();
@@ -128,7 +129,7 @@ int Guardian::run() {
     fcntl(hold_.displayFd(), F_SETFD, FD_CLOEXEC);
     fcntl(hold_.grabsFd(), F_SETFD, FD_CLOEXEC);
     cover();
-    if (!startLock()) return 1;
+    startLock();
 
     while (exitStatus_ < 0) {
         waitForEvents();
@@ -144,7 +145,7 @@ int Guardian::run() {
         }
         if (restartAt_ >= 0 && now >= restartAt_ && exitStatus_ < 0) {
             restartAt_ = -1;
-            if (!startLock()) return 1;
+            startLock();
         }
     }
     hold_.close();
@@ -194,11 +195,15 @@ int Guardian::timeout() const {
     return next < 0 ? -1 : int(std::max(0LL, next - MonotonicMs()));
 }
 
-bool Guardian::startLock() {
+// A lock that cannot be started now (no descriptor, no process to spare)
+// ends as one that died at once: tried again after a pause, the screen
+// covered meanwhile.
+void Guardian::startLock() {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         std::fprintf(stderr, "pomlock: cannot talk to the lock: %s\n", std::strerror(errno));
-        return false;
+        lockEnded(LockEnd());
+        return;
     }
     lock_ = handover::Channel(pair[0]);
     // Waiting for the lock when it starts reading.
@@ -217,18 +222,19 @@ bool Guardian::startLock() {
             dup2(pair[1], handover::kLockFd); // the copy is kept across exec
         sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        std::fprintf(stderr, "pomlock: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
-        _exit(127);
+        const int error = errno;
+        std::fprintf(stderr, "pomlock: cannot start %s: %s\n", path.c_str(), std::strerror(error));
+        _exit(ExecFailureStatus(error));
     }
     close(pair[1]);
     if (pid < 0) {
         lock_.close();
         std::fprintf(stderr, "pomlock: cannot start the lock: %s\n", std::strerror(errno));
-        return false;
+        lockEnded(LockEnd());
+        return;
     }
     child_ = pid;
     said_ = LockEnd();
-    return true;
 }
 
 void Guardian::readLock() {
@@ -290,6 +296,10 @@ void Guardian::childExited(int status) {
     LockEnd end = said_;
     end.exited = WIFEXITED(status);
     end.status = end.exited ? WEXITSTATUS(status) : 0;
+    lockEnded(end);
+}
+
+void Guardian::lockEnded(const LockEnd& end) {
     const NextStep next = policy_.afterEnd(end);
     switch (next.kind) {
     case NextStep::Quit:
@@ -301,7 +311,7 @@ void Guardian::childExited(int status) {
         exitStatus_ = next.exitStatus;
         break;
     case NextStep::Restart:
-        if (said_.quit) cover(); // it said the user quit, yet did not end cleanly
+        if (end.quit) cover(); // it said the user quit, yet did not end cleanly
         restartAt_ = MonotonicMs() + next.delayMs;
         break;
     }

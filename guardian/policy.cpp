@@ -1,6 +1,7 @@
 #include "guardian/policy.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace guardian {
 namespace {
@@ -10,6 +11,23 @@ bool neverRan(const LockEnd& end) {
     return end.exited && !end.said && (end.status == 126 || end.status == 127);
 }
 } // namespace
+
+int ExecFailureStatus(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return 127;
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case EISDIR:
+        return 126;
+    default:
+        return 125;
+    }
+}
 
 NextStep Policy::afterEnd(const LockEnd& end) {
     if (end.quit && end.exited && end.status == 0) return {NextStep::Quit, 0, false, 0};

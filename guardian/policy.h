@@ -36,6 +36,13 @@ struct NextStep {
     int exitStatus = 0;  // GiveUp, Quit
 };
 
+// The status a lock that could not be executed exits with, as a shell says
+// it: not there (127) or not a program we may run (126), an installation that
+// cannot start. Anything else passes (the file held open for writing, no
+// memory, too many processes: another program can bring those about) and is
+// told apart, so that it counts as a crash like any other.
+int ExecFailureStatus(int error);
+
 class Policy {
 public:
     NextStep afterEnd(const LockEnd& end);

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 using guardian::LockEnd;
 using guardian::NextStep;
 using guardian::Policy;
@@ -47,6 +49,14 @@ private slots:
         QTest::newRow("said quit, then crashed") << quitThenCrash << int(NextStep::Restart) << 0;
         QTest::newRow("not found or not executable") << exited(127, false) << int(NextStep::GiveUp) << 127;
         QTest::newRow("found, not executable") << exited(126, false) << int(NextStep::GiveUp) << 126;
+        QTest::newRow("exec: no such file") << exited(guardian::ExecFailureStatus(ENOENT), false)
+                                             << int(NextStep::GiveUp) << 127;
+        // Another program holding it open for writing, or using up the
+        // user's processes, must not make us let go.
+        QTest::newRow("exec: file busy") << exited(guardian::ExecFailureStatus(ETXTBSY), false)
+                                          << int(NextStep::Restart) << 0;
+        QTest::newRow("exec: no memory") << exited(guardian::ExecFailureStatus(ENOMEM), false)
+                                          << int(NextStep::Restart) << 0;
         QTest::newRow("cannot start, said before the display") << broken << int(NextStep::GiveUp) << 3;
         QTest::newRow("'cannot start' after the display") << brokenTooLate << int(NextStep::Restart) << 0;
         QTest::newRow("127 from a lock that was up") << exited(127) << int(NextStep::Restart) << 0;
