@@ -62,6 +62,15 @@ private slots:
 
     void saveWritesBothAndConfirms() {
         ModalAnswerer answerer;
+        // A message box's OK: a plain button, centred in the box.
+        int offCentre = -1;
+        bool plain = false;
+        answerer.onBox = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            const QAbstractButton* ok = box->button(QMessageBox::Ok);
+            offCentre = std::abs(2 * ok->mapTo(box, QPoint()).x() + ok->width() - box->width());
+            plain = ok->icon().isNull();
+        };
         LockWindowForm& lock = unlocked();
         QVERIFY(lock.Frame3->isVisible());
         lock.Text1->setText("ねこ");
@@ -70,6 +79,8 @@ private slots:
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(answerer.boxes[0].text, kSaved);
         QCOMPARE(answerer.boxes[0].title, QString("ぽむ"));
+        QVERIFY(plain);
+        QVERIFY(offCentre >= 0 && offCentre <= 1);
         QCOMPARE(ini::ReadIni("Pass", "Word"), QString("ねこ"));
         QCOMPARE(ini::ReadIni("Pic", "Back"), QString("/home/pom/ねこ.jpg"));
     }
