@@ -26,8 +26,6 @@ constexpr int kCloseHeight = 14;
 constexpr double kSmallestCaption = 6; // points
 const char kTitleBarName[] = "pomlockTitleBar";
 
-class Frame;
-
 QFont captionFont() {
     QFont font = FormFont();
     font.setBold(true);
@@ -49,7 +47,6 @@ public:
         return std::max(1, barWidth - kCaptionLeft - kCloseWidth - 2 * kPad);
     }
     QRect captionRect() const { return QRect(kCaptionLeft, 0, captionWidth(width()), height()); }
-    void setFrame(Frame* frame) { frame_ = frame; }
 
     // The caption on one line, whole: its font made smaller if the bar is too
     // narrow for it.
@@ -97,7 +94,13 @@ protected:
         dragging_ = !pressed_;
         update();
     }
-    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
+        // As a window manager does: the title bar stays where it can be taken
+        // hold of again.
+        const QPoint pointer = e->globalPosition().toPoint();
+        window()->move(KeepBarReachable(pointer - grabOffset_, geometry(), pointer, Monitors()));
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
         const bool close = pressed_ && closeBox().contains(e->position().toPoint());
@@ -112,7 +115,6 @@ private:
                      kCloseHeight);
     }
 
-    Frame* frame_ = nullptr;
     QPoint grabOffset_;
     bool pressed_ = false;
     bool dragging_ = false;
@@ -141,7 +143,6 @@ class Frame : public QObject {
 public:
     Frame(QWidget* window, TitleBar* bar) : QObject(window), window_(window), bar_(bar) {
         window->installEventFilter(this);
-        bar->setFrame(this);
         fit();
     }
     void fit() {
@@ -152,7 +153,6 @@ public:
         bar_->fitCaption(bar_->width());
         bar_->raise();
     }
-    void dragged() { centred_ = false; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -160,15 +160,15 @@ protected:
         case QEvent::Show:
             // A dialog opens centred, as the toolkit would open it over the
             // lock window (which covers the primary monitor), frame included.
-            centred_ = qobject_cast<QDialog*>(window_) != nullptr;
-            if (centred_ || !reachable(*window_)) centre(*window_);
+            if (isDialog() || !reachable(*window_)) centre(*window_);
             break;
         case QEvent::Resize:
             fit();
             bar_->update();
             if (evenOut()) break; // resized again: the next event centres it
-            // A dialog finds its size as it is shown: centred for that size.
-            if (centred_ && window_->isVisible()) centre(*window_);
+            // A dialog finds its size as it is shown, before it is on screen:
+            // centred for that size. Resized later, it stays where it is.
+            if (isDialog() && window_->isVisible() && !exposed()) centre(*window_);
             break;
         case QEvent::WindowTitleChange:
             fit();
@@ -187,6 +187,12 @@ protected:
     }
 
 private:
+    bool isDialog() const { return qobject_cast<QDialog*>(window_) != nullptr; }
+    bool exposed() const {
+        const QWindow* handle = window_->windowHandle();
+        return handle && handle->isExposed();
+    }
+
     // An even size is centred exactly, to the device pixel, at 100 % and at
     // 200 % alike: an odd one a pixel wider or taller.
     bool evenOut() {
@@ -217,17 +223,7 @@ private:
 
     QWidget* window_;
     TitleBar* bar_;
-    bool centred_ = false; // shown centred, and not dragged since
 };
-
-void TitleBar::mouseMoveEvent(QMouseEvent* e) {
-    if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
-    // As a window manager does: the title bar stays where it can be taken
-    // hold of again.
-    const QPoint pointer = e->globalPosition().toPoint();
-    window()->move(KeepBarReachable(pointer - grabOffset_, geometry(), pointer, Monitors()));
-    if (frame_) frame_->dragged();
-}
 
 // A monitor unplugged or made smaller may leave a window of ours out of
 // reach: it comes back onto the primary monitor at once.
