@@ -89,6 +89,9 @@ bool CommonDialog::ShowOpen(QWidget* owner) {
     // above the lock window.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.installEventFilter(new FitToContents(&dialog));
+    // A fixed dialog, as no window manager resizes it: the grip the toolkit
+    // shows would do nothing.
+    dialog.setSizeGripEnabled(false);
     Decorate(dialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
