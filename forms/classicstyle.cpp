@@ -36,6 +36,14 @@ QRectF pressedEdge(Bevel& b, const QRectF& r, const QPalette& p) {
     return b.rings(r, {ring(p, QPalette::Dark, QPalette::Dark)});
 }
 
+// A scroll bar's button or thumb, a drop-down box's button: raised, flat
+// while pressed; its face filled. Returns the face.
+QRectF raisedFace(Bevel& b, const QRectF& r, const QPalette& p, bool down) {
+    const QRectF face = down ? pressedEdge(b, r, p) : raisedEdge(b, r, p);
+    b.fill(face, p.brush(QPalette::Button));
+    return face;
+}
+
 void arrow(Bevel& b, const QRectF& r, const QStyleOption& o, Qt::ArrowType direction) {
     const QPalette::ColorGroup group =
         (o.state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
@@ -95,13 +103,14 @@ public:
             }
             break;
         case PE_PanelButtonBevel:
-        case PE_FrameButtonBevel: {
-            const QRectF inside = (o->state & (State_Sunken | State_On))
-                                      ? pressedEdge(b, o->rect, pal)
-                                      : raisedEdge(b, o->rect, pal);
-            if (pe == PE_PanelButtonBevel) b.fill(inside, pal.brush(QPalette::Button));
+            raisedFace(b, o->rect, pal, o->state & (State_Sunken | State_On));
             return;
-        }
+        case PE_FrameButtonBevel:
+            if (o->state & (State_Sunken | State_On))
+                pressedEdge(b, o->rect, pal);
+            else
+                raisedEdge(b, o->rect, pal);
+            return;
         case PE_PanelButtonTool: {
             if (o->state & (State_Sunken | State_On)) {
                 const QRectF inside =
@@ -183,7 +192,7 @@ public:
             break;
         case CE_ScrollBarSlider: {
             Bevel b(*p);
-            b.fill(raisedEdge(b, o->rect, o->palette), o->palette.brush(QPalette::Button));
+            raisedFace(b, o->rect, o->palette, false);
             return;
         }
         default:
@@ -216,10 +225,8 @@ private:
     void drawScrollButton(const QStyleOptionSlider& o, bool add, QPainter* p) const {
         Bevel b(*p);
         const bool down = o.state & State_Sunken;
-        const QRectF inside =
-            down ? pressedEdge(b, o.rect, o.palette) : raisedEdge(b, o.rect, o.palette);
-        b.fill(inside, o.palette.brush(QPalette::Button));
-        const QRectF at = down ? inside.translated(1, 1) : inside;
+        const QRectF face = raisedFace(b, o.rect, o.palette, down);
+        const QRectF at = down ? face.translated(1, 1) : face;
         if (o.orientation == Qt::Horizontal)
             arrow(b, at, o, add ? Qt::RightArrow : Qt::LeftArrow);
         else
@@ -235,8 +242,7 @@ private:
         if (o.subControls & SC_ComboBoxArrow) {
             const QRect r = proxy()->subControlRect(CC_ComboBox, &o, SC_ComboBoxArrow, w);
             const bool down = o.activeSubControls == SC_ComboBoxArrow && (o.state & State_Sunken);
-            const QRectF face = down ? pressedEdge(b, r, pal) : raisedEdge(b, r, pal);
-            b.fill(face, pal.brush(QPalette::Button));
+            const QRectF face = raisedFace(b, r, pal, down);
             arrow(b, down ? face.translated(1, 1) : face, o, Qt::DownArrow);
         }
         // The label is drawn next with this pen: the chosen entry in the
