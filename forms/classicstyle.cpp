@@ -290,12 +290,14 @@ void UseClassicLook() {
     static const bool done = [] {
         QApplication::setStyle(NewClassicStyle());
         QApplication::setPalette(ClassicPalette());
-        // The default button's frame follows the focus from button to button.
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* from, QWidget* to) {
-            for (QWidget* w : {from, to})
-                if (w)
-                    for (QPushButton* b : w->window()->findChildren<QPushButton*>())
-                        if (b->isDefault()) b->update();
+        // The default button's frame follows the focus from button to button:
+        // the window the focus went to draws its default button anew (the
+        // buttons the focus left or reached redraw themselves). Only a window
+        // on screen: one being taken down has children already gone.
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* to) {
+            if (!to || !to->window()->isVisible()) return;
+            for (QPushButton* b : to->window()->findChildren<QPushButton*>())
+                if (b->isDefault()) b->update();
         });
         return true;
     }();
