@@ -31,19 +31,16 @@ void Bevel::fillDevice(const QRect& device, const QBrush& brush) {
 }
 
 QRectF Bevel::rings(const QRectF& rect, std::initializer_list<Ring> list) {
-    return rings(rect, list.begin(), int(list.size()));
-}
-
-QRectF Bevel::rings(const QRectF& rect, const Ring* list, int count) {
     QRect r = toDevice(rect);
     const int t = line_;
-    for (int i = 0; i < count && r.width() >= 2 * t && r.height() >= 2 * t; ++i) {
+    for (const Ring& ring : list) {
+        if (r.width() < 2 * t || r.height() < 2 * t) break;
         const int x0 = r.x(), y0 = r.y(), x1 = x0 + r.width(), y1 = y0 + r.height();
         // The top right and bottom left corners are the bottom right line's.
-        fillDevice(QRect(x0, y0, x1 - x0 - t, t), list[i].topLeft);
-        fillDevice(QRect(x0, y0 + t, t, y1 - y0 - 2 * t), list[i].topLeft);
-        fillDevice(QRect(x0, y1 - t, x1 - x0, t), list[i].bottomRight);
-        fillDevice(QRect(x1 - t, y0, t, y1 - y0 - t), list[i].bottomRight);
+        fillDevice(QRect(x0, y0, x1 - x0 - t, t), ring.topLeft);
+        fillDevice(QRect(x0, y0 + t, t, y1 - y0 - 2 * t), ring.topLeft);
+        fillDevice(QRect(x0, y1 - t, x1 - x0, t), ring.bottomRight);
+        fillDevice(QRect(x1 - t, y0, t, y1 - y0 - t), ring.bottomRight);
         r.adjust(t, t, -t, -t);
     }
     return toLogical(r);

@@ -25,13 +25,9 @@ class Bevel {
 public:
     explicit Bevel(QPainter& painter);
 
-    // Device pixels per line.
-    int line() const { return line_; }
-
     // Rings from the outside in, each one line thick. Returns what lies inside
     // them, in the painter's coordinates.
     QRectF rings(const QRectF& rect, std::initializer_list<Ring> rings);
-    QRectF rings(const QRectF& rect, const Ring* rings, int count);
     void fill(const QRectF& rect, const QBrush& brush);
     // A frame of dots, every other dot set, one line thick.
     void dottedFrame(const QRectF& rect, const QColor& colour);
@@ -40,10 +36,9 @@ public:
     void cross(const QRectF& rect, const QColor& colour);
     void arrow(const QRectF& rect, Qt::ArrowType direction, const QColor& colour);
 
-    // The rectangle in device pixels, its edges rounded to whole ones.
-    QRect toDevice(const QRectF& rect) const;
-
 private:
+    // The rectangle in device pixels, its edges rounded to whole ones, and back.
+    QRect toDevice(const QRectF& rect) const;
     QRectF toLogical(const QRect& device) const;
     void fillDevice(const QRect& device, const QBrush& brush);
 
@@ -51,7 +46,7 @@ private:
     QTransform toDevice_;
     QTransform toLogical_;
     double scale_ = 1;
-    int line_ = 1;
+    int line_ = 1; // device pixels a line
 };
 
 } // namespace forms

@@ -4,8 +4,6 @@
 #include <QPoint>
 #include <QRect>
 
-class QWidget;
-
 // Where a window of ours may stand: no window manager keeps it on screen,
 // so we do. Its title bar is reachable when it lies on a monitor from top
 // to bottom with enough of its width to take hold of.
