@@ -26,7 +26,12 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     const QString caption = option.text;
     option.text.clear(); // the bevel and the focus frame only
     painter.drawControl(QStyle::CE_PushButton, option);
-    painter.drawItemText(captionRect(), kCaptionFlags, palette(), isEnabled(), caption,
+    // Pressed, the caption goes down and right with the button's face.
+    QRect room = captionRect();
+    if (option.state & (QStyle::State_Sunken | QStyle::State_On))
+        room.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    painter.drawItemText(room, kCaptionFlags, palette(), isEnabled(), caption,
                          QPalette::ButtonText);
 }
 

@@ -3,8 +3,13 @@
 #include "forms/decoration.h"
 #include "forms/stacking.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace forms {
 namespace {
@@ -23,6 +28,39 @@ QStringList nameFilters(const QString& filter) {
     }
     return result;
 }
+
+// Every column of the list as wide as what it shows, the names taking what is
+// left; the places on the left as wide as their names. Once the dialog has
+// its size, as it is shown.
+class FitToContents : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) fit(*static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void fit(QWidget& dialog) {
+        if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = list->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+        auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (!places || !splitter || splitter->count() != 2) return;
+        QList<int> sizes = splitter->sizes();
+        const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth();
+        if (sizes[0] >= needed) return;
+        sizes[1] -= needed - sizes[0];
+        sizes[0] = needed;
+        splitter->setSizes(sizes);
+    }
+};
 
 // Qt's own dialog with the one check it does not make itself.
 class FileDialog : public QFileDialog {
@@ -50,6 +88,10 @@ bool CommonDialog::ShowOpen(QWidget* owner) {
     // keyboard grab lets its keys through, and it is modal, so it stands
     // above the lock window.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.installEventFilter(new FitToContents(&dialog));
+    // A fixed dialog, as no window manager resizes it: the grip the toolkit
+    // shows would do nothing.
+    dialog.setSizeGripEnabled(false);
     Decorate(dialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
 
@@ -7,9 +8,12 @@ class QWidget;
 
 // Our own frame for the windows of ours that have one (the password dialog,
 // the message boxes, the file dialog): no window manager frames or stacks
-// our windows, so we draw it. A title bar with the window's icon, its whole
-// caption (on two lines if one is too narrow) and a close box, and a thin
-// border. Dragging the title bar moves the window; the close box closes it.
+// our windows, so we draw it, as a fixed dialog's: a raised frame and a title
+// bar with the whole caption on one line and a close box, no icon. Dragging
+// the title bar moves the window, and keeps the title bar on a monitor; the
+// close box closes it. A dialog opens centred on the primary monitor, and a
+// window whose title bar is out of reach (its monitor unplugged) comes back
+// there.
 namespace forms {
 
 // Frames a top-level window: nobody's to manage from now on, its contents
@@ -20,9 +24,13 @@ void Decorate(QWidget& window);
 // area they belong on, of `size`, and fixes the window's size around it.
 QWidget* ClientArea(QWidget& window, QSize size);
 
-// The title bar's caption, where it is drawn (for tests), or an empty
-// rectangle for a window without our frame.
+// The title bar's caption, where it is drawn and in which font (for tests),
+// or an empty rectangle for a window without our frame.
 QRect CaptionRect(const QWidget& window);
+QFont CaptionFont(const QWidget& window);
+
+// Frame included, on the primary monitor.
+void CentreOnPrimary(QWidget& window);
 
 // Frames every other dialog as it is first shown (one the toolkit opens by
 // itself, such as the file dialog's warnings). Once, by the program.

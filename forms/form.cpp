@@ -1,5 +1,6 @@
 #include "forms/form.h"
 
+#include "forms/classicstyle.h"
 #include "forms/fonts.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@ QList<Form*>& loadedForms() {
 } // namespace
 
 Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
+    UseClassicLook();
     UseFormFont();
     setFont(FormFont());
 }

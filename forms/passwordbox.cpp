@@ -1,5 +1,7 @@
 #include "forms/passwordbox.h"
 
+#include "forms/classicstyle.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,7 +12,7 @@ namespace forms {
 namespace {
 class PasswordCharStyle : public QProxyStyle {
 public:
-    explicit PasswordCharStyle(QChar mask) : mask_(mask) {}
+    explicit PasswordCharStyle(QChar mask) : QProxyStyle(NewClassicStyle()), mask_(mask) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override {
         if (hint == SH_LineEdit_PasswordCharacter) return mask_.unicode();

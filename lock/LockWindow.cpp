@@ -93,7 +93,7 @@ void LockWindowForm::createImage() {
 
 void LockWindowForm::createTitleBox() {
     Picture1 = new QFrame(this);
-    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); // a picture box's 3-D edge
     SetTwipsGeometry(Picture1, 0, 0, 2895, 1095);
     QPalette pal = Picture1->palette();
     pal.setColor(QPalette::Window, BgrColor(0x000000));

@@ -12,13 +12,11 @@
 
 #include <QDeadlineTimer>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 using forms::SetTwipsGeometry;
 
@@ -50,8 +48,7 @@ frmLoginForm::frmLoginForm() : Form(Qt::Dialog) {
     setWindowTitle(QStringLiteral("　パスワードを入力するぽむ 　O（^o^）。"));
     client =
         forms::ClientArea(*this, QSize(forms::TwipsToPixels(3750), forms::TwipsToPixels(1035)));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    forms::CentreOnPrimary(*this);
     createControls();
 }
 

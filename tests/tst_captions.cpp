@@ -97,6 +97,17 @@ private slots:
                 if (child->isVisibleTo(control)) QVERIFY(!child->geometry().intersects(drawn.text));
     }
 
+    // At the width the dialog is given, its caption fits on one line at the
+    // title bar's own font, not made smaller to fit.
+    void dialogCaptionFitsItsTitleBar() {
+        frmLoginForm& dialog = frmLogin();
+        const QFont font = forms::CaptionFont(dialog);
+        QCOMPARE(font.pointSizeF(), 9.0);
+        QVERIFY(font.bold());
+        QVERIFY(QFontMetrics(font).horizontalAdvance(dialog.windowTitle()) <=
+                forms::CaptionRect(dialog).width());
+    }
+
     void formsUseTheirFont() {
         QCOMPARE(frmLogin().lblLabels[1]->font().family(), QString("IPAPGothic"));
         QCOMPARE(frmLogin().lblLabels[1]->font().pointSizeF(), 9.0);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -62,6 +63,19 @@ private slots:
 
     void saveWritesBothAndConfirms() {
         ModalAnswerer answerer;
+        // A message box's OK: a plain button, centred in the box under the
+        // prompt (twice the offsets from the centre, in pixels).
+        int okOffCentre = -1, promptOffCentre = -1;
+        bool plain = false;
+        answerer.onBox = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            const QAbstractButton* ok = box->button(QMessageBox::Ok);
+            okOffCentre = std::abs(2 * ok->mapTo(box, QPoint()).x() + ok->width() - box->width());
+            plain = ok->icon().isNull();
+            const auto* prompt = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const int drawn = prompt->fontMetrics().horizontalAdvance(prompt->text());
+            promptOffCentre = std::abs(2 * prompt->mapTo(box, QPoint()).x() + drawn - box->width());
+        };
         LockWindowForm& lock = unlocked();
         QVERIFY(lock.Frame3->isVisible());
         lock.Text1->setText("ねこ");
@@ -70,6 +84,9 @@ private slots:
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(answerer.boxes[0].text, kSaved);
         QCOMPARE(answerer.boxes[0].title, QString("ぽむ"));
+        QVERIFY(plain);
+        QVERIFY(okOffCentre >= 0 && okOffCentre <= 1);
+        QVERIFY(promptOffCentre >= 0 && promptOffCentre <= 2);
         QCOMPARE(ini::ReadIni("Pass", "Word"), QString("ねこ"));
         QCOMPARE(ini::ReadIni("Pic", "Back"), QString("/home/pom/ねこ.jpg"));
     }

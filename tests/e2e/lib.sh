@@ -169,11 +169,11 @@ no_visible_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/nu
 topmost_window() { "$XPROBE" top; }
 is_topmost() { [ "$(topmost_window)" = "$("$XPROBE" toplevel "$1")" ]; }
 # A window of ours (a dialog, a message box) shows on screen: the background
-# of Qt's windows is seen inside it.
+# of our windows, the classic face colour, is seen inside it.
 shows() { # shows WINDOW
     set -- $(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /Width:/ { w = $NF } /Height:/ { print x, y, w, $NF }')
-    [ $# -eq 4 ] && "$XPROBE" find "$1" "$2" "$3" "$4" efefef
+    [ $# -eq 4 ] && "$XPROBE" find "$1" "$2" "$3" "$4" c0c0c0
 }
 
 # The lock, as the tests see it from outside.

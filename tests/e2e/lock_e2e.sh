@@ -67,8 +67,8 @@ frame() { # sets FX FY FW FH: the dialog with its frame
         sed -n 's/^X=/FX=/p; s/^Y=/FY=/p; s/^WIDTH=/FW=/p; s/^HEIGHT=/FH=/p')"
 }
 frame
-expect "dialog: its client area of 250x69 in a frame" test "$FW" -eq 252 -a "$FH" -gt 69
-TITLE=$((FH - 70)) # the title bar and the top border
+expect "dialog: its client area of 250x69 in a frame" test "$FW" -eq 256 -a "$FH" -gt 69
+TITLE=$((FH - 72)) # the title bar and the top of the frame (3 pixels on each side)
 BEFORE=$(position "$DIALOG")
 xdotool mousemove $((FX + FW / 3)) $((FY + 8)) mousedown 1 mousemove $((FX + FW / 3 + 30)) $((FY + 28)) \
     mousemove $((FX + FW / 3 + 60)) $((FY + 48)) mouseup 1

@@ -4,6 +4,10 @@
 //   xprobe grab-keyboard | grab-pointer   exit 0 if the grab succeeded
 //   xprobe pixel X Y                      prints the root window's pixel as RRGGBB
 //   xprobe find X Y W H RRGGBB            exit 0 if the colour occurs in that rectangle
+//   xprobe extent X Y W H RRGGBB          prints "LEFT TOP RIGHT BOTTOM", the smallest
+//                                         rectangle (inclusive, in screen coordinates) that
+//                                         holds every pixel of that colour in the rectangle;
+//                                         exit 1 if there is none
 //   xprobe wm-ready                       maps a window and waits (2 s at most) until
 //                                         the window manager manages it
 //   xprobe shot FILE                      writes the root window as a binary PPM
@@ -77,6 +81,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +190,21 @@ int find(Display* d, int x, int y, int w, int h, unsigned long rgb) {
         for (int i = 0; i < w; ++i)
             if (shot.at(i, j) == rgb) return 0;
     return 1;
+}
+
+int extent(Display* d, int x, int y, int w, int h, unsigned long rgb) {
+    const Shot shot(d, x, y, w, h);
+    if (!shot.ok()) return 2;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (shot.at(i, j) == rgb) {
+                left = std::min(left, i), right = std::max(right, i);
+                top = std::min(top, j), bottom = std::max(bottom, j);
+            }
+    if (right < 0) return 1;
+    std::printf("%d %d %d %d\n", x + left, y + top, x + right, y + bottom);
+    return 0;
 }
 
 int shot(Display* d, const char* file) {
@@ -543,7 +563,8 @@ int sendKeys(Display* d, Window w, const std::string& what) {
     if (what.size() > 1 && what[0] == '@')
         keys.push_back(XStringToKeysym(what.c_str() + 1));
     else
-        for (unsigned char c : what) keys.push_back(KeySym(c));
+        for (unsigned char c : what)
+            keys.push_back(KeySym(c));
     for (KeySym k : keys) {
         const KeyCode code = XKeysymToKeycode(d, k);
         if (!code) return 1;
@@ -700,6 +721,9 @@ int main(int argc, char** argv) {
     if (cmd == "find" && argc == 7)
         return find(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                     std::atoi(argv[5]), std::strtoul(argv[6], nullptr, 16));
+    if (cmd == "extent" && argc == 7)
+        return extent(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::atoi(argv[5]), std::strtoul(argv[6], nullptr, 16));
     if (cmd == "wm-ready") return wmReady(d);
     if (cmd == "shot" && argc == 3) return shot(d, argv[2]);
     if (cmd == "raiser") {
