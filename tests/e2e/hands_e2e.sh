@@ -171,15 +171,19 @@ grabs() {
 
 # --- floods of full-screen windows nobody manages, over ours and over
 # i3lock's in the same X server, alternating, samples pooled over three
-# rounds: 20 windows raised as fast as can be (they stay mapped), and 20
-# mapped on top in turn, the one before unmapped (each map is a new window to
-# answer). How much shows depends on how the X server and the machine share
-# their time, so each share is printed beside i3lock's and the verdict is a
-# ceiling a sound lock stays far beneath, loaded or not (raising: 0-2 %,
-# mapping in turn: 0-12 %), where a lock that pushes the newcomer down, one
-# behind, shows in most samples.
+# rounds and read from the framebuffer (what the screen shows, moment by
+# moment; a sampler asking the X server is served only when the server has
+# time, which favours whoever keeps it busy). 20 windows raised as fast as
+# can be: they stay mapped, and a window that keeps coming back above the
+# lock is unmapped, so a sound lock shows them in a few samples at most
+# (i3lock in about half). 20 windows mapped on top in turn, each a new one
+# to answer: without a compositor every lock that answers what the server
+# reports loses that race most of the time, i3lock too, so those figures
+# are printed, and the verdict is only that the lock is whole and the owner
+# gets in after it.
 flood() {
     local kind round
+    export XPROBE_FB="$FRAMEBUFFER"
     one_flood() { # one_flood KIND : prints "shown samples"
         "$XPROBE" watch 2000 >"$WORK/watch" &
         local watcher=$!
@@ -193,6 +197,10 @@ flood() {
         for round in 1 2 3; do
             start_lock
             one_flood $kind >>"$WORK/ours"
+            if [ $round = 3 ]; then
+                expect "$kind: locked after it" wait_until 5 in_force
+                expect "$kind: the owner gets in after it" owner_gets_in pw
+            fi
             stop_lock
             i3lock -n -c 000000 &
             I3=$!
@@ -202,13 +210,10 @@ flood() {
             wait_until 5 gone "$I3"
         done
         set -- $(share "$WORK/ours") $(share "$WORK/theirs")
-        figure "$kind: the attacker's windows in $1 % of samples over ours ($2 of $3), in $4 % over i3lock ($5 of $6)"
-        case $kind in
-        flood) ceiling=10 ;;
-        flicker) ceiling=30 ;;
-        esac
-        expect "$kind: the attacker's windows in at most $ceiling % of samples over ours ($1 %)" \
-            awk -v o="$1" -v c="$ceiling" 'BEGIN { exit !(o <= c) }'
+        figure "$kind: the attacker's windows on screen in $1 % of samples over ours ($2 of $3), in $4 % over i3lock ($5 of $6)"
+        [ $kind = flood ] && expect "flood: the attacker's windows on screen in at most 10 % of samples over ours ($1 %)" \
+            awk -v o="$1" 'BEGIN { exit !(o <= 10) }'
+        [ $kind = flicker ] && figure "flicker: a figure, not a verdict: without a compositor no lock that answers the server wins this race"
     done
 }
 
