@@ -14,6 +14,7 @@ PART=$4
 WORK=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 begin_e2e 3200x1080 1920x1080+0+0 1280x1080+1920+0
+export XPROBE_FB="$FRAMEBUFFER" # what the screen shows, moment by moment
 KEYS="alt+Tab alt+F4 ctrl+alt+Delete ctrl+Escape Super_L super+d alt+F2 ctrl+alt+Right"
 
 start_lock() {

@@ -10,6 +10,7 @@ XPROBE=$2
 WORK=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 begin_e2e
+export XPROBE_FB="$FRAMEBUFFER" # what the screen shows, moment by moment
 printf '[Pass]\nWord=pw\n' >"$INI"
 
 start() { # start NAME : the program in the background, its status in $WORK/NAME.status

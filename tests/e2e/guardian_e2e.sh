@@ -9,6 +9,7 @@ MKPICTURE=$3
 WORK=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 begin_e2e
+export XPROBE_FB="$FRAMEBUFFER" # what the screen shows, moment by moment
 printf '[Pass]\nWord=pw\n' >"$INI"
 
 start() {

@@ -13,6 +13,7 @@ PART=$3
 WORK=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 begin_e2e
+export XPROBE_FB="$FRAMEBUFFER" # what the screen shows, moment by moment
 printf '[Pass]\nWord=pw\n' >"$INI"
 
 start_lock() {
@@ -171,9 +172,9 @@ grabs() {
 
 # --- floods of full-screen windows nobody manages, over ours and over
 # i3lock's in the same X server, alternating, samples pooled over three
-# rounds and read from the framebuffer (what the screen shows, moment by
-# moment; a sampler asking the X server is served only when the server has
-# time, which favours whoever keeps it busy). 20 windows raised as fast as
+# rounds (read from the framebuffer, as every sample here is: a sampler
+# asking the X server is served only when the server has time, which
+# favours whoever keeps it busy). 20 windows raised as fast as
 # can be: they stay mapped, and a window that keeps coming back above the
 # lock is unmapped, so a sound lock shows them in a few samples at most
 # (i3lock in about half). 20 windows mapped on top in turn, each a new one
@@ -183,7 +184,6 @@ grabs() {
 # gets in after it.
 flood() {
     local kind round
-    export XPROBE_FB="$FRAMEBUFFER"
     one_flood() { # one_flood KIND : prints "shown samples"
         "$XPROBE" watch 2000 >"$WORK/watch" &
         local watcher=$!
