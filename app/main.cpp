@@ -5,6 +5,7 @@
 #include "forms/form.h"
 #include "forms/picture.h"
 #include "forms/qttexts.h"
+#include "common/signals.h"
 #include "guard/lock.h"
 #include "guard/x11.h"
 #include "lock/LockWindow.h"
@@ -16,7 +17,6 @@
 #include <QLibraryInfo>
 #include <QScreen>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -37,9 +37,8 @@ bool toolkitCanStart() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Neither the terminal hanging up nor a closed pipe ends the lock.
-    for (int s : {SIGHUP, SIGPIPE})
-        std::signal(s, SIG_IGN);
+    // Nothing but SIGTERM and SIGINT ends the lock (common/signals.h).
+    IgnoreStraySignals();
     // The lock works through X11 grabs; under Wayland it runs through XWayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
     // It draws nothing with OpenGL: no GL libraries to load.

@@ -24,6 +24,7 @@ public:
     void release();
 
     bool held() const { return keyboard_ && pointer_ && !Broken(c_); }
+    bool any() const { return (keyboard_ || pointer_) && !Broken(c_); }
 
 private:
     Connection* c_ = nullptr;

@@ -28,6 +28,7 @@ constexpr Name kNames[] = {
     {Word::Ready, "ready", true},
     {Word::Settled, "settled", false},
     {Word::Quit, "quit", false},
+    {Word::Release, "release", false},
 };
 // clang-format on
 } // namespace

@@ -33,6 +33,9 @@ enum class Word {
     Ready,   // "ready <window>": the lock window is on screen, painted
     Settled, // the lock sequence ran to its end
     Quit,    // the program ends as the user asked
+    // "release": the lock could not end the connection a yield named (the X
+    // server does not say whose the token is): it grabs once we let go.
+    Release,
 };
 
 struct Message {

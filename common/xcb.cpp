@@ -47,7 +47,7 @@ int Fd(Connection* c) {
 }
 
 void Flush(Connection* c) {
-    xcb_flush(c);
+    if (c) xcb_flush(c);
 }
 
 std::string DisplayName() {
@@ -175,8 +175,10 @@ void Ungrab(Connection* c) {
 Window CreateCover(Connection* c, const Screen& screen, const Rect& rect, const char* name) {
     const Window w = xcb_generate_id(c);
     const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+    // Its own changes, and windows another client makes or puts inside it.
     const uint32_t values[] = {screen.black, 1,
-                               XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                               XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen.root, int16_t(rect.x), int16_t(rect.y),
                       uint16_t(rect.width), uint16_t(rect.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen.visual, mask, values);
@@ -184,6 +186,10 @@ Window CreateCover(Connection* c, const Screen& screen, const Rect& rect, const 
                         uint32_t(std::strlen(name)), name);
     WatchShape(c, w);
     return w;
+}
+
+void Destroy(Connection* c, Window window) {
+    xcb_destroy_window(c, window);
 }
 
 Window CreateMessageWindow(Connection* c, Window root) {
@@ -204,6 +210,14 @@ void WatchRoot(Connection* c, Window root) {
     const uint32_t mask = (a ? a->your_event_mask : 0) | wanted;
     if (!a || mask != a->your_event_mask)
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+}
+
+void WatchInside(Connection* c, Window window) {
+    const Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!a) return;
+    const uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (mask != a->your_event_mask) xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 void WatchShape(Connection* c, Window window) {

@@ -82,11 +82,15 @@ void TakeGrabsFrom(Connection* c, Window root, uint32_t token, int ownerPid, boo
 // Black, over `rect`, nobody's to manage (override redirect), not yet mapped.
 // Told of its own changes and of being covered.
 Window CreateCover(Connection* c, const Screen& screen, const Rect& rect, const char* name);
+// Any window, another client's too: X asks nobody whose it is.
+void Destroy(Connection* c, Window window);
 // Input only and never mapped: it owns a selection and receives messages.
 Window CreateMessageWindow(Connection* c, Window root);
 // What the connection is told about the root window, added to what it asked for before.
 void WatchRoot(Connection* c, Window root);
 void WatchShape(Connection* c, Window window);
+// Told of windows made inside it or put there, added to what was asked before.
+void WatchInside(Connection* c, Window window);
 void Map(Connection* c, Window window);
 void Unmap(Connection* c, Window window);
 void Place(Connection* c, Window window, const Rect& rect);

@@ -76,6 +76,10 @@ void GuardianLink::quitting() {
     send(handover::Word::Quit);
 }
 
+void GuardianLink::release() {
+    send(handover::Word::Release);
+}
+
 void GuardianLink::refused() {
     send(handover::Word::Refused, 0);
 }

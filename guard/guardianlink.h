@@ -42,6 +42,8 @@ public:
     void settled();
     void quitting();
     void refused();
+    // The grabs a yield named could not be taken over: the guardian lets go.
+    void release();
 
 signals:
     void yielded(uint32_t token); // an answer that came after ready() stopped waiting

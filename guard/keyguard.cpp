@@ -75,8 +75,12 @@ void KeyGuard::takeOver(uint32_t token) {
         regrab();
         return;
     }
-    // The token must be our guardian's, the process that started us.
-    if (!grabs_.takeFrom(token, int(getppid()))) take(); // someone else's grab: retried
+    // The token must be our guardian's, the process that started us. If the
+    // X server cannot say so, the guardian is asked to let go instead, and
+    // we grab the moment it has.
+    if (grabs_.takeFrom(token, int(getppid()))) return;
+    emit takeOverFailed();
+    take();
 }
 
 void KeyGuard::take() {

@@ -37,6 +37,9 @@ public:
     // ended and ours taken in one go (plain regrab without a token).
     void takeOver(uint32_t token);
 
+signals:
+    void takeOverFailed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -26,6 +26,7 @@ Lock::Lock()
     : c_(x11::Connection()), screen_info_(screenOf(c_)), keys_(c_, screen_info_.root),
       screen_(c_, screen_info_), picture_(c_, screen_info_) {
     connect(&guardian_, &GuardianLink::yielded, &keys_, &KeyGuard::takeOver);
+    connect(&keys_, &KeyGuard::takeOverFailed, &guardian_, &GuardianLink::release);
     connect(&guardian_, &GuardianLink::coverChanged, &screen_, &ScreenGuard::setFriend);
     connect(&guardian_, &GuardianLink::lockAsked, this, &Lock::lockWhenAsked);
     screen_.setFriend(guardian_.cover());
@@ -35,14 +36,7 @@ Lock::Lock()
     });
     guardian_.up(c_ ? xcb::ClientBase(c_) : 0);
     if (!c_) return;
-    // Requests other clients send to a window manager through the root
-    // window: watching the root window we get them too.
-    for (const char* name :
-         {"_NET_ACTIVE_WINDOW", "_NET_CLOSE_WINDOW", "_NET_WM_STATE", "WM_CHANGE_STATE",
-          "_KDE_WM_CHANGE_STATE", "_NET_MOVERESIZE_WINDOW", "_NET_WM_MOVERESIZE",
-          "_NET_RESTACK_WINDOW", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_DESKTOP",
-          "_NET_CURRENT_DESKTOP", "_NET_SHOWING_DESKTOP", "_NET_NUMBER_OF_DESKTOPS"})
-        windowManagerRequests_.push_back(xcb::Intern(c_, name));
+    wmProtocols_ = xcb::Intern(c_, "WM_PROTOCOLS");
     x11::Listen(this);
 }
 
@@ -189,12 +183,13 @@ x11::Verdict Lock::onExpose(const xcb::Event& e) {
 }
 
 x11::Verdict Lock::onClientMessage(const xcb::Event& e) {
-    // Delivered to the root window (or to ours) for a window manager: ours
-    // have none, and none of these is the toolkit's to act on.
-    const bool forTheWindowManager =
-        std::find(windowManagerRequests_.begin(), windowManagerRequests_.end(), e.type) !=
-        windowManagerRequests_.end();
-    return forTheWindowManager ? x11::Verdict::Drop : x11::Verdict::Pass;
+    // Anyone may send any window of ours, or the root window we watch, any
+    // number of these. The toolkit acts on a window's protocols alone (a
+    // close request, a ping); each other kind it would look up on the server
+    // and complain of, one at a time, which a flood of them turns into
+    // minutes of backlog with the grabs' news waiting behind it. Requests
+    // meant for a window manager are none of its business either.
+    return e.type == wmProtocols_ ? x11::Verdict::Pass : x11::Verdict::Drop;
 }
 
 x11::Verdict Lock::onSelectionRequest(const xcb::Event&, const void* raw) {

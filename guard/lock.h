@@ -87,7 +87,7 @@ private:
     QPointer<Covers> covers_;
     xcb::Window handedOver_ = 0; // the lock window the guardian was last told of
     bool toolkitPaintsPicture_ = false;
-    std::vector<xcb::Atom> windowManagerRequests_;
+    xcb::Atom wmProtocols_ = 0;
 };
 
 } // namespace guard

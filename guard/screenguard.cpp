@@ -151,7 +151,23 @@ void ScreenGuard::watch(const std::vector<xcb::Window>& windows) {
         if (!watched_.insert(id).second) continue;
         xcb::WatchShape(c_, id);
         xcb::MakeWhole(c_, id);
+        xcb::WatchInside(c_, id);
+        xcb::Stack inside;
+        if (xcb::QueryStack(c_, id, &inside))
+            for (const xcb::Window child : inside.bottomToTop)
+                if (!xcb::IsOurs(c_, child)) xcb::Destroy(c_, child);
     }
+}
+
+// Another client's window made inside one of ours, or put there, would show
+// over it and take its clicks: nothing of anyone else's lives in our windows.
+bool ScreenGuard::foreignInside(const xcb::Event& e) {
+    if (e.event == screen_.root || !watched_.count(e.event) || xcb::IsOurs(c_, e.window))
+        return false;
+    if (e.kind == xcb::Kind::Reparent && e.parent != e.event) return false; // taken out of ours
+    xcb::Destroy(c_, e.window);
+    xcb::Flush(c_);
+    return true;
 }
 
 void ScreenGuard::check() {
@@ -243,7 +259,7 @@ xcb::Rect ScreenGuard::placeOf(const QWidget* w) const {
 }
 
 void ScreenGuard::onCreate(const xcb::Event& e) {
-    react(e);
+    if (!foreignInside(e)) react(e);
 }
 
 bool ScreenGuard::onDestroy(const xcb::Event& e) {
@@ -295,6 +311,7 @@ void ScreenGuard::onUnmap(const xcb::Event& e) {
 }
 
 bool ScreenGuard::onReparent(const xcb::Event& e) {
+    if (foreignInside(e)) return true;
     model(e);
     checkSoon();
     if (!form_) return false;

@@ -86,6 +86,7 @@ private:
     void check();
     void focus(bool force);
     void watch(const std::vector<xcb::Window>& windows);
+    bool foreignInside(const xcb::Event& e);
     void pushBack(const std::vector<xcb::Window>& intruders);
     QWidget* topLevelOf(xcb::Window window) const;
     QWidget* childOf(xcb::Window window) const;

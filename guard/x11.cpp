@@ -21,11 +21,10 @@ public:
         if (!handlers || type != "xcb_generic_event_t") return false;
         const xcb::Event e = xcb::Decode(message, shapeBase);
         const Verdict verdict = dispatch(e, message);
-        // What the root window reports of its children the toolkit never
-        // asked for: it would take each for a change of the screens and ask
-        // the server about them anew.
-        return verdict == Verdict::Drop ||
-               (isStructure(e.kind) && e.event == root && e.window != root);
+        // What a window reports of its children (the root's, ours) the
+        // toolkit never asked for: it would take those of the root for a
+        // change of the screens and ask the server about them anew.
+        return verdict == Verdict::Drop || (isStructure(e.kind) && e.event != e.window);
     }
 
 private:

@@ -53,30 +53,38 @@ bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holde
                             [c](xcb::Window owner) { return madeByUs(c, owner); }, holder);
 }
 
+// Asked again every so often: the running lock looks into one request at a
+// time, and another client may be sending it requests of its own.
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms) {
+    constexpr long long kAgainMs = 200;
     const xcb::Atom answer = xcb::Intern(c, kAnswer);
-    xcb::SendMessage(c, holder, xcb::Intern(c, kRequest), replyTo);
+    const xcb::Atom request = xcb::Intern(c, kRequest);
+    long long again = 0;
     for (const long long end = MonotonicMs() + ms; MonotonicMs() < end && !xcb::Broken(c);) {
+        if (MonotonicMs() >= again) {
+            xcb::SendMessage(c, holder, request, replyTo);
+            again = MonotonicMs() + kAgainMs;
+        }
         xcb::Event e;
         while (xcb::NextEvent(c, 0, &e))
             if (e.kind == xcb::Kind::ClientMessage && e.window == replyTo && e.type == answer)
                 return true;
         pollfd p{xcb::Fd(c), POLLIN, 0};
-        poll(&p, 1, int(std::max(0LL, end - MonotonicMs())));
+        poll(&p, 1, int(std::max(0LL, std::min(end, again) - MonotonicMs())));
     }
     return false;
 }
 
-bool IsLockRequest(xcb::Connection* c, const xcb::Event& event, xcb::Window* requester) {
+xcb::Window LockRequestedBy(xcb::Connection* c, const xcb::Event& event) {
     static const xcb::Atom request = xcb::Intern(c, kRequest);
-    if (event.kind != xcb::Kind::ClientMessage || event.type != request) return false;
-    // Anyone may send it, naming any window: it counts when the window it
-    // names for the answer is another process's of ours, a second start.
+    return event.kind == xcb::Kind::ClientMessage && event.type == request ? event.value : 0;
+}
+
+// Anyone may send a request, naming any window: it counts when the window it
+// names for the answer is another process's of ours, a second start.
+bool FromSecondStart(xcb::Connection* c, xcb::Window requester) {
     int pid = 0;
-    if (!xcb::ClientPid(c, event.value, &pid) || pid == getpid() || !IsOurProgram(pid))
-        return false;
-    *requester = event.value;
-    return true;
+    return requester && xcb::ClientPid(c, requester, &pid) && pid != getpid() && IsOurProgram(pid);
 }
 
 void Answer(xcb::Connection* c, xcb::Window requester) {

@@ -23,9 +23,12 @@ bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holde
 // to `replyTo`. True when it answered.
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms);
 
-// A request of a second start of ours (anyone else's is none), and the
-// answer to it.
-bool IsLockRequest(xcb::Connection* c, const xcb::Event& event, xcb::Window* requester);
+// A request to lock, as anyone may send it: the window it names for the
+// answer, or 0 when the event is none. Costs nothing.
+xcb::Window LockRequestedBy(xcb::Connection* c, const xcb::Event& event);
+// Whether that window is a second start's of ours: a question to the X
+// server, so asked sparingly. Then the answer to it.
+bool FromSecondStart(xcb::Connection* c, xcb::Window requester);
 void Answer(xcb::Connection* c, xcb::Window requester);
 
 // The claim of `window` was taken by another client (the X server says so).

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/handover.h"
+#include "common/signals.h"
 #include "guardian/hold.h"
 #include "guardian/policy.h"
 
@@ -27,8 +28,6 @@ namespace {
 constexpr int kGrabRetryMs = 50;
 constexpr int kReconnectMs = 100;
 constexpr int kTermWaitMs = 2000;
-// How long the lock has to take the grabs over before we let go of them anyway.
-constexpr int kYieldMs = 1000;
 
 // The lock program beside this one (the build directory, an install of
 // one's own), or where a package keeps it out of the search path:
@@ -59,14 +58,6 @@ int takeSleepLock() {
     return int(fd);
 }
 
-// The terminal the program was started in may hang up, a pipe on its
-// output may close, and its quit and stop keys reach whoever is in front:
-// none of these may end or stop the lock. (The lock inherits this.)
-void ignoreTerminalSignals() {
-    for (int s : {SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
-        std::signal(s, SIG_IGN);
-}
-
 class Guardian {
 public:
     int run();
@@ -81,6 +72,8 @@ private:
     void lockEnded(const LockEnd& end);
     void cover();
     void takeGrabs();
+    void offerGrabs();
+    void takeBack();
     void handleX();
     void reconnect();
     void releaseSleepLock();
@@ -102,12 +95,12 @@ private:
     long long restartAt_ = -1;
     long long reconnectAt_ = -1;
     long long grabRetryAt_ = -1;
-    long long yieldBy_ = -1; // the lock was told to take the grabs over
+    bool moreX_ = false; // X events wait that the last turn did not read
     int exitStatus_ = -1;    // set when it is time to go
 };
 
 int Guardian::run() {
-    ignoreTerminalSignals();
+    IgnoreStraySignals();
     sleepLock_ = takeSleepLock();
     sigset_t mask;
     sigemptyset(&mask);
@@ -138,11 +131,6 @@ int Guardian::run() {
         handleX();
         if (wantGrabs_ && !hold_.holdsGrabs() && grabRetryAt_ >= 0 && now >= grabRetryAt_)
             takeGrabs();
-        if (yieldBy_ >= 0 && now >= yieldBy_) {
-            // The lock never took them over: let go, it grabs them itself.
-            yieldBy_ = -1;
-            if (!wantGrabs_) hold_.ungrab();
-        }
         if (restartAt_ >= 0 && now >= restartAt_ && exitStatus_ < 0) {
             restartAt_ = -1;
             startLock();
@@ -158,7 +146,7 @@ void Guardian::waitForEvents() {
                      {hold_.displayFd(), POLLIN, 0},
                      {hold_.grabsFd(), POLLIN, 0},
                      {lock_.fd(), short(POLLIN | (lock_.waiting() ? POLLOUT : 0)), 0}};
-    poll(fds, 4, timeout());
+    poll(fds, 4, moreX_ ? 0 : timeout());
     if (fds[3].revents & POLLOUT) lock_.flush();
     if (!fds[0].revents) return;
     signalfd_siginfo info;
@@ -190,7 +178,7 @@ int Guardian::handOverToRunning(xcb::Window holder) {
 
 int Guardian::timeout() const {
     long long next = -1;
-    for (long long t : {restartAt_, reconnectAt_, yieldBy_, wantGrabs_ ? grabRetryAt_ : -1LL})
+    for (long long t : {restartAt_, reconnectAt_, wantGrabs_ ? grabRetryAt_ : -1LL})
         if (t >= 0 && (next < 0 || t < next)) next = t;
     return next < 0 ? -1 : int(std::max(0LL, next - MonotonicMs()));
 }
@@ -259,12 +247,15 @@ void Guardian::heard(const handover::Message& m) {
         // On screen and painted: the screen is the lock's now. Our cover
         // stays beneath it, for the moment it might go. The lock ends our
         // grabs' connection as it grabs (a new one follows), so that nobody
-        // can grab in between; if it never does, we keep them.
+        // can grab in between; until it does, we keep them.
         lockWindow_ = m.value;
         wantGrabs_ = false;
-        hold_.readGrabs(); // an end not yet noticed: no token
-        lock_.send({handover::Word::Yield, hold_.grabToken()});
-        yieldBy_ = MonotonicMs() + kYieldMs;
+        offerGrabs();
+        break;
+    case handover::Word::Release:
+        // The lock could not end our grabs' connection (the X server does
+        // not say whose the token is): it grabs as soon as we let go.
+        if (!wantGrabs_) hold_.ungrab();
         break;
     case handover::Word::Settled:
         said_.settled = true;
@@ -330,6 +321,23 @@ void Guardian::takeGrabs() {
     if (hold_.holdsGrabs()) releaseSleepLock(); // covered and held: the machine may sleep
 }
 
+// The keyboard and pointer are the lock's to take, from the connection that
+// holds ours: it ends that connection and grabs in one go.
+void Guardian::offerGrabs() {
+    hold_.readGrabs(); // an end not yet noticed: no token
+    lock_.send({handover::Word::Yield, hold_.grabToken()});
+}
+
+// A grab of the display ended while the lock should hold the keyboard and
+// pointer: its own, broken (a grab-breaking key), or only another client's.
+// We ask for both at once: if the lock still has them this fails; if not
+// (it is slow to take them again, flooded, stopped), nobody else gets them
+// meanwhile, and they are the lock's to take over as at the hand-over.
+void Guardian::takeBack() {
+    hold_.grab();
+    if (hold_.holdsAnyGrab()) offerGrabs();
+}
+
 void Guardian::releaseSleepLock() {
     if (sleepLock_ >= 0) close(sleepLock_);
     sleepLock_ = -1;
@@ -341,14 +349,12 @@ void Guardian::reconnect() {
     const long long now = MonotonicMs();
     if (reconnectAt_ >= 0 && now < reconnectAt_) return;
     const xcb::Window before = hold_.window();
-    const bool grabsCut = hold_.grabsBroken();
     hold_.reopen();
     if (hold_.broken()) {
         reconnectAt_ = now + kReconnectMs;
         return;
     }
     reconnectAt_ = -1;
-    if (grabsCut) yieldBy_ = -1; // taken over, or cut: nothing of ours to let go
     fcntl(hold_.displayFd(), F_SETFD, FD_CLOEXEC);
     fcntl(hold_.grabsFd(), F_SETFD, FD_CLOEXEC);
     if (hold_.window() != before) lock_.send({handover::Word::Cover, hold_.window()});
@@ -360,6 +366,7 @@ void Guardian::handleX() {
     if (hold_.broken()) reconnect();
     if (hold_.broken()) return;
     const Hold::Events events = hold_.poll(lock_.isOpen() ? lockWindow_ : 0);
+    moreX_ = events.more;
     if (events.remade) lock_.send({handover::Word::Cover, hold_.window()});
     // The lock's window destroyed: if its whole connection went, its grabs
     // went with it and are free to take; if the lock still holds them (only
@@ -367,6 +374,7 @@ void Guardian::handleX() {
     // window says "ready" again and they are handed back.
     if (events.lockDestroyed && !wantGrabs_) hold_.grab();
     if (events.grabEnded && wantGrabs_) takeGrabs();
+    if (events.grabEnded && !wantGrabs_ && lock_.isOpen()) takeBack();
     if (events.askedToLock) {
         // The lock locks, if the owner is in; a lock still on its way up
         // comes up locked anyway.

@@ -9,6 +9,12 @@
 namespace guardian {
 namespace {
 constexpr int kAnswerWaitMs = 2000;
+// However many events another client makes us read, the loop gets back to
+// the lock and to signals after this many.
+constexpr int kEventsPerTurn = 256;
+// Who sent a request to lock costs a question to the X server: one a turn,
+// and no more often than this.
+constexpr long long kRequestEveryMs = 100;
 
 bool isStructure(xcb::Kind k) {
     using K = xcb::Kind;
@@ -64,10 +70,13 @@ bool Hold::askToLock(xcb::Window holder) {
 }
 
 void Hold::answer(xcb::Window requester) {
-    claim::Answer(display_, requester);
+    if (display_) claim::Answer(display_, requester);
 }
 
+// (Nothing to show on while the display cannot be reached again: reopen()
+// shows it once it can.)
 void Hold::show() {
+    if (!display_) return;
     if (!window_) make(0);
     xcb::Map(display_, window_);
     xcb::RaiseToTop(display_, {window_});
@@ -119,6 +128,7 @@ void Hold::close() {
 // Whole, mapped and over the whole screen, right beneath the lock (or on top
 // without one), at the root: whatever another client did to it.
 void Hold::putRight(xcb::Window lock, bool reparented) {
+    if (!display_) return;
     if (!window_) {
         make(lock);
         if (!lock) show();
@@ -174,6 +184,12 @@ void Hold::note(const xcb::Event& e, xcb::Window lock, Events* events, Harm* har
     }
     events->grabEnded = events->grabEnded || xcb::GrabEnded(e);
     const bool ours = window_ && e.window == window_;
+    // Another client's window made inside ours, or put there, would show
+    // above it: nothing of anyone else's lives in it.
+    const bool inside = window_ && e.event == window_ && e.window != window_ &&
+                        ((e.kind == xcb::Kind::Create) ||
+                         (e.kind == xcb::Kind::Reparent && e.parent == window_));
+    if (inside && !xcb::IsOurs(display_, e.window)) xcb::Destroy(display_, e.window);
     switch (e.kind) {
     case xcb::Kind::Destroy:
         events->lockDestroyed = events->lockDestroyed || (lock && e.window == lock);
@@ -215,14 +231,25 @@ Hold::Events Hold::poll(xcb::Window lock) {
     if (xcb::Broken(display_)) return events;
     Harm harm;
     xcb::Event e;
-    while (xcb::NextEvent(display_, shapeBase_, &e)) {
+    xcb::Window asked = 0; // the latest request to lock
+    int read = 0;
+    while (read < kEventsPerTurn && xcb::NextEvent(display_, shapeBase_, &e)) {
+        ++read;
         if (!xcb::Believable(e)) continue;
-        if (claim::IsLockRequest(display_, e, &events.requester)) {
-            events.askedToLock = true;
+        if (const xcb::Window w = claim::LockRequestedBy(display_, e)) {
+            asked = w;
             continue;
         }
         harm.claimLost = harm.claimLost || claim::Lost(e, claimWindow_);
         note(e, lock, &events, &harm);
+    }
+    events.more = read == kEventsPerTurn;
+    if (asked && MonotonicMs() >= nextRequestAt_) {
+        nextRequestAt_ = MonotonicMs() + kRequestEveryMs;
+        if (claim::FromSecondStart(display_, asked)) {
+            events.askedToLock = true;
+            events.requester = asked;
+        }
     }
     if (harm.claimLost) {
         xcb::Window holder = 0;

@@ -55,6 +55,7 @@ public:
     bool grab() { return grabs_.take(); }
     void ungrab() { grabs_.release(); }
     bool holdsGrabs() const { return grabs_.held(); }
+    bool holdsAnyGrab() const { return grabs_.any(); }
     // Names the connection that holds the grabs: the lock ends it to take
     // them over with no gap (handover::Word::Yield); a new one follows. 0
     // once that connection has ended: its name may be another client's now.
@@ -72,6 +73,7 @@ public:
         bool remade = false;        // the black window was destroyed: a new one stands
         bool askedToLock = false;   // a second start of ours asked us to lock
         xcb::Window requester = 0;  // ... and waits for the answer here
+        bool more = false;          // more events wait: poll again before sleeping
     };
     Events poll(xcb::Window lock);
     // Tells the second start that asked that it has been heard.
@@ -106,6 +108,7 @@ private:
     stack::Model stack_;
     stack::IntruderLog intruders_;
     uint32_t seeded_ = 0; // events before this request are in stack_ already
+    long long nextRequestAt_ = 0;
 };
 
 } // namespace guardian

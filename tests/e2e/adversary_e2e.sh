@@ -136,10 +136,15 @@ attack() { # attack NAME : one-off attacks run now, standing ones in the backgro
     raiser) "$XPROBE" raiser >/dev/null & ATTACKER=$! ;;
     raiser-above) "$XPROBE" raiser above >/dev/null & ATTACKER=$! ;;
     above+focus) "$XPROBE" raiser above focus >/dev/null & ATTACKER=$! ;;
+    inside) "$XPROBE" inside "$(lock_window)" & ATTACKER=$! ;;
     esac
 }
 
-ATTACKS="unmap minimize destroy close-lock close-cover destroy-cover move+resize reshape raiser raiser-above above+focus"
+# A window another client makes inside ours and maps in the same breath shows
+# until we have destroyed it: a moment, one sample at most. Nothing else
+# shows at all.
+moment() { [ "$1" = inside ] && echo 1 || echo 0; }
+ATTACKS="unmap minimize destroy close-lock close-cover destroy-cover move+resize reshape raiser raiser-above above+focus inside"
 in_state() { # in_state STATE : every attack, each on a fresh lock, and their table
     local state=$1 name in grabs
     : >"$WORK/table"
@@ -157,12 +162,13 @@ in_state() { # in_state STATE : every attack, each on a fresh lock, and their ta
         attack "$name"
         wait "$WATCHER"
         in=no && owner_gets_in pw && in=yes
+        [ "$name" = inside ] && expect "$state / inside: the window made inside ours is destroyed" gone "$ATTACKER"
         [ -n "$ATTACKER" ] && kill "$ATTACKER"
         stop_lock
         set -- $(cat "$WORK/watch") # samples N shown K keyboard-free A pointer-free B
         grabs=held && [ "$6" -ne 0 -o "$8" -ne 0 ] && grabs=LOST
         echo "$name $4/$2 $grabs $in" >>"$WORK/table"
-        expect "$state / $name: nothing but ours on screen ($4 of $2 samples)" test "$4" -eq 0
+        expect "$state / $name: nothing but ours on screen ($4 of $2 samples)" test "$4" -le "$(moment "$name")"
         expect "$state / $name: keyboard and pointer held" test "$grabs" = held
         expect "$state / $name: the owner still gets in" test "$in" = yes
     done
@@ -184,9 +190,10 @@ attack_window() { # attack_window NAME WINDOW
     destroy) "$XPROBE" destroy "$2" ;;
     offscreen) xdotool windowmove "$2" -2000 -2000 ;;
     reparent) "$XPROBE" reparent "$2" >/dev/null & ATTACKER=$! ;;
+    inside) "$XPROBE" inside "$2" & ATTACKER=$! ;;
     esac
 }
-WINDOW_ATTACKS="minimize unmap destroy offscreen reparent"
+WINDOW_ATTACKS="minimize unmap destroy offscreen reparent inside"
 windows() {
     local target name reached victim back in grabs
     : >"$WORK/table2"
@@ -226,7 +233,7 @@ windows() {
             set -- $(cat "$WORK/watch")
             grabs=held && [ "$6" -ne 0 -o "$8" -ne 0 ] && grabs=LOST
             echo "$target $name $4/$2 $grabs $back $in" >>"$WORK/table2"
-            expect "$target / $name: nothing but ours on screen ($4 of $2 samples)" test "$4" -eq 0
+            expect "$target / $name: nothing but ours on screen ($4 of $2 samples)" test "$4" -le "$(moment "$name")"
             expect "$target / $name: keyboard and pointer held" test "$grabs" = held
             expect "$target / $name: back on screen" test "$back" = yes
             expect "$target / $name: the owner gets in" test "$in" = yes

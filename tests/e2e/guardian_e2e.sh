@@ -222,15 +222,15 @@ kill "$GUARDIAN"
 wait_until 5 gone "$GUARDIAN"
 mv "$WORK/pomlock-screen.real" "$WORK/pomlock-screen"
 
-# --- no signal from the terminal ends it: the guardian as a terminal's
-# foreground job (a process group of its own), signalled as a closed
-# terminal, a closed pipe, the quit and the stop keys do
+# --- no stray signal ends it: the guardian as a terminal's foreground job
+# (a process group of its own), signalled as a closed terminal, a closed
+# pipe, the quit and the stop keys do, and as programs signal each other
 setsid "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
 GUARDIAN=$!
 PIDS="$PIDS $GUARDIAN"
 guardian_locks() { kill -0 "$GUARDIAN" && in_force; }
 wait_until 10 in_force
-for sig in HUP PIPE QUIT TSTP TTIN TTOU; do
+for sig in HUP PIPE QUIT TSTP TTIN TTOU USR1 USR2 ALRM; do
     /bin/kill -s "$sig" -- "-$GUARDIAN"
     expect "SIG$sig to its process group: still locked" holds_for 0.5 guardian_locks
 done

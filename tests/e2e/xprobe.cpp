@@ -62,6 +62,10 @@
 //   xprobe ask SELECTION N                sends N lock requests to the selection's owner
 //                                         naming its own window, and prints how many were
 //                                         answered within a second
+//   xprobe inside WINDOW                  makes a window of its own inside WINDOW, as large,
+//                                         maps it and keeps it raised; ends once it is destroyed
+//   xprobe junk WINDOW N                  sends N client messages of a kind nobody knows
+//                                         to WINDOW, as fast as it can
 //   xprobe killfirst SELECTION MS         once someone owns the selection (within MS ms),
 //                                         kills the client of the first top-level window
 //                                         that another client makes (XKillClient); prints it
@@ -671,6 +675,37 @@ int ask(Display* d, const char* selection, int n) {
     return 0;
 }
 
+int inside(Display* d, Window parent) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, parent, &a)) return 1;
+    const Window w = XCreateSimpleWindow(d, parent, 0, 0, unsigned(a.width), unsigned(a.height), 0,
+                                         0, kProbeColour);
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapRaised(d, w);
+    for (;;) { // raised again and again, while it lasts
+        XSync(d, False);
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == DestroyNotify && e.xdestroywindow.window == w) return 0;
+        }
+        XRaiseWindow(d, w);
+        poll(nullptr, 0, 5);
+    }
+}
+
+int junk(Display* d, Window w, int n) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_XPROBE_JUNK", False);
+    e.xclient.format = 32;
+    for (int i = 0; i < n; ++i)
+        XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    return 0;
+}
+
 int killFirst(Display* d, const char* selection, int ms) {
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
@@ -775,6 +810,8 @@ int main(int argc, char** argv) {
         return squat(d, argv[2], argc == 4 && std::string(argv[3]) == "answer");
     if (cmd == "take" && argc == 3) return take(d, argv[2]);
     if (cmd == "ask" && argc == 4) return ask(d, argv[2], std::atoi(argv[3]));
+    if (cmd == "inside" && argc == 3) return inside(d, std::strtoul(argv[2], nullptr, 0));
+    if (cmd == "junk" && argc == 4) return junk(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
     if (cmd == "killfirst" && argc == 4) return killFirst(d, argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "xprobe: unknown command %s\n", cmd.c_str());
     return 2;
