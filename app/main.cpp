@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -37,6 +38,9 @@ bool toolkitCanStart() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // It holds the stored password: no core file, and no other process of
+    // the user may trace it or read its memory.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Neither the terminal hanging up nor a closed pipe ends the lock.
     for (int s : {SIGHUP, SIGPIPE})
         std::signal(s, SIG_IGN);
