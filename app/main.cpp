@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
 
     guard::Lock lock; // how the screen is kept locked: guard/lock.h
     forms::SetDesktop(&lock);
-    if (lock.guardian().refusedAgoMs() >= 0) frmLoginForm::RefusedAgo(lock.guardian().refusedAgoMs());
+    if (lock.guardian().refusedAgoMs() >= 0)
+        frmLoginForm::RefusedAgo(lock.guardian().refusedAgoMs());
     // The locks before this one died on the stored picture: not loaded.
     if (lock.guardian().skipStoredPicture()) forms::SkipNextPicture();
     // The stored picture is read while the lock window is being made; the
