@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -193,6 +194,16 @@ void LockWindowForm::followPrimaryScreen() {
     });
 }
 
+bool LockWindowForm::loadPicture(const QString& path, forms::Picture* picture) {
+    // The loader waits on the event loop: by the time it returns, this form
+    // may be unloaded, or a later lock sequence may have asked for its own
+    // picture, which then wins, as it would have come after this one.
+    const QPointer<LockWindowForm> self(this);
+    const int asked = ++picturesAsked_;
+    const bool loaded = forms::LoadPicture(path, picture, screenSize());
+    return self && asked == picturesAsked_ && loaded;
+}
+
 QSize LockWindowForm::screenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize()
@@ -220,7 +231,7 @@ void LockWindowForm::readStoredValues() {
     Text1->setText(ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word")));
     Text2->setText(ini::ReadIni(QStringLiteral("Pic"), QStringLiteral("Back")));
     forms::Picture picture;
-    if (!forms::LoadPicture(Text2->text(), &picture, screenSize()))
+    if (!loadPicture(Text2->text(), &picture))
         return; // a missing picture leaves the lock in force, silently
     Image1->setPicture(picture);
     // The window got its size when it was shown, before the picture was read:
@@ -297,8 +308,7 @@ void LockWindowForm::Command3_Click() {
     const QString file = CommonDialog1.FileName;
     if (file.isEmpty()) return;
     forms::Picture picture;
-    if (!forms::LoadPicture(file, &picture, screenSize()))
-        return; // not a picture: picture and path stay as they were
+    if (!loadPicture(file, &picture)) return; // not a picture: picture and path stay as they were
     Image1->setPicture(picture);
     Text2->setText(file);
     Form_Resize();
