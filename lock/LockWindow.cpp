@@ -9,6 +9,7 @@
 #include "forms/passwordbox.h"
 #include "forms/picture.h"
 #include "forms/twips.h"
+#include "forms/wipe.h"
 #include "login/frmLogin.h"
 #include "support/Module7.h"
 #include "support/ini.h"
@@ -228,7 +229,15 @@ void LockWindowForm::Form_Load() {
 }
 
 void LockWindowForm::readStoredValues() {
-    Text1->setText(ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word")));
+    // The box keeps its text and the text as drawn; the toolkit gives back
+    // the drawn one unwiped whenever the text changes, so an unchanged
+    // password is left as it stands.
+    QString stored = ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word"));
+    if (stored != Text1->text()) {
+        forms::ClearWiped(Text1); // an unsaved password goes with what it replaces
+        Text1->setText(stored);
+    }
+    forms::Wipe(stored);
     Text2->setText(ini::ReadIni(QStringLiteral("Pic"), QStringLiteral("Back")));
     forms::Picture picture;
     if (!loadPicture(Text2->text(), &picture))
@@ -329,7 +338,7 @@ void LockWindowForm::ShowFileName(const QString& path) {
 }
 
 void LockWindowForm::Command4_Click() {
-    frmLogin().txtPassword->setText(QString());
+    forms::ClearWiped(frmLogin().txtPassword);
     Frame3->hide();
     Picture1->hide();
     Form_Load(); // re-reads the stored values over any unsaved edits
