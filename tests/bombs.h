@@ -26,19 +26,19 @@ inline QByteArray GifDeclaring(int width, int height) {
     return gif;
 }
 
-// A progressive grey JPEG whose frame says width x height, with the scans of
-// a 16x16 one.
-inline QByteArray ProgressiveJpegDeclaring(int width, int height) {
+// A grey JPEG, progressive or not, whose frame says width x height, with the
+// scans of a 16x16 one.
+inline QByteArray JpegDeclaring(int width, int height, bool progressive) {
     QImage grey(16, 16, QImage::Format_Grayscale8);
     grey.fill(128);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(10);
-    writer.setProgressiveScanWrite(true);
+    writer.setProgressiveScanWrite(progressive);
     if (!writer.write(grey)) return QByteArray();
     QByteArray jpeg = buffer.data();
-    const int frame = int(jpeg.indexOf("\xff\xc2"));
+    const int frame = int(jpeg.indexOf(progressive ? "\xff\xc2" : "\xff\xc0"));
     if (frame < 0) return QByteArray();
     jpeg[frame + 5] = char(height >> 8);
     jpeg[frame + 6] = char(height & 0xFF);

@@ -120,12 +120,15 @@ public:
         return file;
     }
 
-    // Two pictures of a few hundred bytes that declare a huge size:
-    // screen.gif (16000x16000) and progressive.jpg (30000x30000).
+    // Pictures of a few hundred bytes that declare a huge size: screen.gif
+    // (16000x16000), progressive.jpg (30000x30000) and rows.jpg (65500x65500,
+    // decoded row by row down to the middle).
     void bombs() {
-        for (const auto& [name, bytes] :
-             {std::pair{"screen.gif", GifDeclaring(16000, 16000)},
-              std::pair{"progressive.jpg", ProgressiveJpegDeclaring(30000, 30000)}}) {
+        const std::pair<const char*, QByteArray> bombs[] = {
+            {"screen.gif", GifDeclaring(16000, 16000)},
+            {"progressive.jpg", JpegDeclaring(30000, 30000, true)},
+            {"rows.jpg", JpegDeclaring(65500, 65500, false)}};
+        for (const auto& [name, bytes] : bombs) {
             QFile file(path(name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }

@@ -124,6 +124,7 @@ private slots:
         // Refused from their headers, before anything is decoded.
         QTest::newRow("a GIF whose screen is 16000x16000") << dir.path("screen.gif");
         QTest::newRow("a progressive JPEG of 30000x30000") << dir.path("progressive.jpg");
+        QTest::newRow("a JPEG of 65500x65500") << dir.path("rows.jpg");
     }
     void unreadablePictureKeepsTheLock() {
         QFETCH(QString, path);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const int width = atoi(argv[2]), height = atoi(argv[3]);
     if (argc == 5) {
         const QByteArray bomb = file.endsWith(".gif") ? GifDeclaring(width, height)
-                                                      : ProgressiveJpegDeclaring(width, height);
+                                                      : JpegDeclaring(width, height, true);
         QFile out(file);
         return !bomb.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(bomb) == bomb.size()
                    ? 0
