@@ -21,9 +21,10 @@
 namespace forms {
 namespace {
 // A decode still running after this is abandoned: the picture counts as one
-// that cannot be read. Every picture within the bounds decodes here in well
-// under half of it, and the owner's clicks wait for the picture, so nobody
-// waits longer than this to be asked for the password.
+// that cannot be read. The slowest picture within the bounds tried, a
+// 48-megapixel photograph saved as PNG (114 MB), decodes in 1.2-1.4 s on a
+// 2-core machine; the owner's clicks wait for the picture, so nobody waits
+// longer than this to be asked for the password.
 constexpr int kDecodeMs = 2000;
 
 // The part of a picture of `size` that shows when centred in `viewport`, with
