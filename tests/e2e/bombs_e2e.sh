@@ -18,15 +18,6 @@ white_picture "$WORK/white.ppm" 200 100
 BOMBS="screen.gif progressive.jpg"
 
 store() { printf '[Pass]\nWord=pw\n[Pic]\nBack=%s\n' "$WORK/$1" >"$INI"; }
-start_lock() {
-    "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
-    LOCK_PID=$!
-    PIDS="$PIDS $LOCK_PID"
-}
-stop_lock() {
-    kill "$LOCK_PID" 2>/dev/null
-    wait_until 5 gone "$LOCK_PID"
-}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 figure() { echo "     $1"; }
 # The largest either program has been, summed over the guardian and its lock.

@@ -19,10 +19,6 @@ start_lock() {
     PIDS="$PIDS $LOCK_PID"
     wait_until 10 in_force
 }
-stop_lock() {
-    kill "$LOCK_PID" 2>/dev/null
-    wait_until 5 gone "$LOCK_PID"
-}
 lock_window() { visible_window '^Form1$'; }
 refusal() { visible_window '^ちがうぽむ$'; }
 ask() { xdotool mousemove 200 900 click --repeat 2 --delay 80 1 && wait_until 5 dialog_shown; }
