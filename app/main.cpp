@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -37,6 +38,9 @@ bool toolkitCanStart() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // It holds the stored password: no core file, and no other process of
+    // the user may trace it or read its memory.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Nothing but SIGTERM and SIGINT ends the lock (common/signals.h).
     IgnoreStraySignals();
     // The lock works through X11 grabs; under Wayland it runs through XWayland.
@@ -69,7 +73,8 @@ int main(int argc, char** argv) {
 
     guard::Lock lock; // how the screen is kept locked: guard/lock.h
     forms::SetDesktop(&lock);
-    if (lock.guardian().refusedAgoMs() >= 0) frmLoginForm::RefusedAgo(lock.guardian().refusedAgoMs());
+    if (lock.guardian().refusedAgoMs() >= 0)
+        frmLoginForm::RefusedAgo(lock.guardian().refusedAgoMs());
     // The locks before this one died on the stored picture: not loaded.
     if (lock.guardian().skipStoredPicture()) forms::SkipNextPicture();
     // The stored picture is read while the lock window is being made; the

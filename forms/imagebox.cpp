@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace forms {
 
@@ -28,7 +29,9 @@ void ImageBox::present() {
 void ImageBox::decodeFor(QSize viewport) {
     if (!picture_.isPartial() || picture_.source().isEmpty()) return;
     Picture again;
-    if (LoadPicture(picture_.source(), &again, viewport) && again.size() == picture_.size()) {
+    const QPointer<ImageBox> self(this); // the loader waits on the event loop
+    if (LoadPicture(picture_.source(), &again, viewport) && self &&
+        again.source() == picture_.source() && again.size() == picture_.size()) {
         picture_ = again;
         present();
     }

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 
+#include <cstring>
+
 namespace forms {
 namespace {
 class PasswordCharStyle : public QProxyStyle {
@@ -78,6 +80,17 @@ void TakeKeysOnly(QLineEdit* box) {
 void KeepText(QLineEdit* box) {
     box->setDragEnabled(false);
     box->installEventFilter(new NoCopy(box));
+}
+
+void ClearWiped(QLineEdit* box) {
+    // A copy that shares the box's own characters: overwritten through it,
+    // they are overwritten in the box, which then lets go of them. Only when
+    // nothing else holds them too (whoever gave the box its text may).
+    QString text = box->text();
+    const auto* shared = text.data_ptr().d_ptr();
+    if (shared && shared->ref_.loadRelaxed() == 2)
+        explicit_bzero(const_cast<QChar*>(text.constData()), size_t(text.size()) * sizeof(QChar));
+    box->setText(QString());
 }
 
 } // namespace forms

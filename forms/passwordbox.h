@@ -19,4 +19,8 @@ void TakeKeysOnly(QLineEdit* box);
 // it out (the password of the settings panel stands there in clear text).
 void KeepText(QLineEdit* box);
 
+// Empties the box, its own copy of the text overwritten first (as far as the
+// toolkit lets us reach it: a box that masks its text keeps no other).
+void ClearWiped(QLineEdit* box);
+
 } // namespace forms

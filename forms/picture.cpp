@@ -1,18 +1,31 @@
 #include "forms/picture.h"
 
+#include "forms/picturecost.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRect>
+#include <QTimer>
 
-#include <future>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace forms {
 namespace {
-// Qt refuses images over 128 MB by default; an 8000 x 6000 photograph decoded
-// whole needs 192 MB. Still bounded, so a crafted header cannot ask for any size.
-constexpr int kAllocationLimitMB = 1024;
+// A decode still running after this is abandoned: the picture counts as one
+// that cannot be read. The slowest picture within the bounds tried, a
+// 48-megapixel photograph saved as PNG (114 MB), decodes in 1.2-1.4 s on a
+// 2-core machine; the owner's clicks wait for the picture, so nobody waits
+// longer than this to be asked for the password.
+constexpr int kDecodeMs = 2000;
 
 // The part of a picture of `size` that shows when centred in `viewport`, with
 // a pixel to spare on each side for rounding.
@@ -22,7 +35,37 @@ QRect visiblePart(QSize size, QSize viewport) {
     return QRect(topLeft, viewport + QSize(2, 2)).intersected(QRect(QPoint(0, 0), size));
 }
 
-bool decode(const QString& path, Picture* picture, QSize viewport) {
+bool largerThan(QSize size, QSize viewport) {
+    return viewport.isValid() && size.isValid() &&
+           (size.width() > viewport.width() || size.height() > viewport.height());
+}
+
+// The file as the decoder reads it: once the decode is abandoned every read
+// fails, and the decoder gives up where it stands.
+class AbandonableFile : public QIODevice {
+public:
+    AbandonableFile(const QString& path, const std::atomic<bool>& abandoned)
+        : file_(path), abandoned_(abandoned) {}
+    bool open(OpenMode mode) override {
+        return file_.open(mode | Unbuffered) && QIODevice::open(mode);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        return abandoned_ ? -1 : file_.read(data, max);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile file_;
+    const std::atomic<bool>& abandoned_;
+};
+
+bool decode(const QString& path, Picture* picture, QSize viewport,
+            const std::atomic<bool>& abandoned) {
     if (path.isEmpty()) {
         *picture = Picture();
         return true;
@@ -31,23 +74,33 @@ bool decode(const QString& path, Picture* picture, QSize viewport) {
     // one could block the lock.
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) return false;
-    QImageReader reader(path);
-    reader.setAllocationLimit(kAllocationLimitMB);
+    AbandonableFile file(path, abandoned);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QImageReader reader(&file, info.suffix().toLatin1());
     const QSize size = reader.size();
-    if (viewport.isValid() && size.isValid() &&
-        (size.width() > viewport.width() || size.height() > viewport.height()) &&
-        reader.supportsOption(QImageIOHandler::ClipRect)) {
-        const QRect part = visiblePart(size, viewport);
-        reader.setClipRect(part);
-        QImage image = reader.read();
-        if (image.isNull()) return false;
-        *picture = Picture(size, std::move(image), part.topLeft());
-        picture->setSource(path);
-        return true;
-    }
+    // Larger than the screen, it is decoded only where it shows when the
+    // format can do that (JPEG), and otherwise decoded whole and cut to it.
+    const bool larger = largerThan(size, viewport);
+    const QRect shown = larger ? visiblePart(size, viewport) : QRect(QPoint(), size);
+    const bool clips = larger && reader.supportsOption(QImageIOHandler::ClipRect);
+    const QRect part = clips ? shown : QRect(QPoint(), size);
+    AbandonableFile header(path, abandoned);
+    if (!header.open(QIODevice::ReadOnly)) return false;
+    const DecodeCost cost = CostOfDecoding(reader.format(), size, reader.imageFormat(), part,
+                                           shown.size(), header, abandoned);
+    if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound)
+        return false;
+    if (clips) reader.setClipRect(part);
     QImage image = reader.read();
-    if (image.isNull()) return false;
-    *picture = Picture(std::move(image));
+    if (image.isNull() || abandoned) return false;
+    if (clips) {
+        *picture = Picture(size, std::move(image), part.topLeft());
+    } else if (largerThan(image.size(), viewport)) {
+        const QRect keep = visiblePart(image.size(), viewport);
+        *picture = Picture(image.size(), image.copy(keep), keep.topLeft());
+    } else {
+        *picture = Picture(std::move(image));
+    }
     picture->setSource(path);
     return true;
 }
@@ -67,37 +120,133 @@ FileStamp stampOf(const QString& path) {
     return {path, info.size(), info.lastModified()};
 }
 
-struct Prefetched {
-    FileStamp stamp;
+// A decode on a thread of its own. The thread writes the result, then `done`;
+// the user-interface thread reads the result only after seeing `done`.
+struct Job {
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> done{false};
+    QDeadlineTimer deadline{kDecodeMs, Qt::PreciseTimer};
     QSize viewport;
+    FileStamp stamp;
     bool ok = false;
     Picture picture;
 };
 
-// Waited for, at the latest, when the program ends.
-std::future<Prefetched>& pending() {
-    static std::future<Prefetched> future;
-    return future;
+// Everything below, but the threads' own work, is the user-interface thread's.
+struct Worker {
+    std::shared_ptr<Job> job;
+    std::thread thread;
+};
+std::vector<Worker>& workers() {
+    static std::vector<Worker> all;
+    return all;
 }
-} // namespace
-
-void PrefetchPicture(std::function<QString()> path, QSize viewport) {
-    pending() = std::async(std::launch::async, [path = std::move(path), viewport] {
-        Prefetched result;
-        const QString file = path();
-        result.stamp = stampOf(file);
-        result.viewport = viewport;
-        result.ok = !file.isEmpty() && decode(file, &result.picture, viewport);
-        return result;
-    });
+// Where the threads say they are done, and who waits for which.
+QObject*& doneNotices() {
+    static QObject* notices = nullptr;
+    return notices;
+}
+std::vector<std::pair<const Job*, QEventLoop*>>& waits() {
+    static std::vector<std::pair<const Job*, QEventLoop*>> all;
+    return all;
 }
 
-namespace {
+void joinFinished() {
+    auto& all = workers();
+    for (auto w = all.begin(); w != all.end();) {
+        if (!w->job->done) {
+            ++w;
+            continue;
+        }
+        w->thread.join();
+        w = all.erase(w);
+    }
+}
+
+// When the program ends: decodes still running give up, and end before the
+// toolkit whose decoders they run.
+void endAll() {
+    for (Worker& w : workers()) {
+        w.job->abandoned = true;
+        w.thread.join();
+    }
+    workers().clear();
+    delete std::exchange(doneNotices(), nullptr);
+}
+
+std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
+    joinFinished();
+    if (!doneNotices()) {
+        doneNotices() = new QObject;
+        qAddPostRoutine(endAll);
+        // The toolkit's own check of what its decoders allocate, to the same
+        // bound (by default it refuses a 48-megapixel picture).
+        QImageReader::setAllocationLimit(int(kDecodeBytesBound >> 20));
+    }
+    auto job = std::make_shared<Job>();
+    job->viewport = viewport;
+    QObject* notices = doneNotices();
+    try {
+        std::thread thread([job, notices, path = std::move(path)] {
+            try {
+                const QString file = path();
+                job->stamp = stampOf(file);
+                job->ok =
+                    !file.isEmpty() && decode(file, &job->picture, job->viewport, job->abandoned);
+            } catch (...) { // no memory for it: a picture that cannot be read
+                job->ok = false;
+            }
+            job->done = true;
+            QMetaObject::invokeMethod(
+                notices,
+                [job] {
+                    for (const auto& [waited, loop] : waits())
+                        if (waited == job.get()) loop->quit();
+                },
+                Qt::QueuedConnection);
+        });
+        workers().push_back({job, std::move(thread)});
+    } catch (...) { // no thread to be had
+        return nullptr;
+    }
+    return job;
+}
+
+// Waits on the event loop, which keeps the screen guarded meanwhile. What
+// the user types or clicks waits for the picture, as it would if the picture
+// were decoded here. False when the decode ran past its time, or the program
+// is ending.
+bool waitFor(const std::shared_ptr<Job>& job) {
+    if (!job->done && !job->deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(int(job->deadline.remainingTime()));
+        waits().push_back({job.get(), &loop});
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        waits().pop_back();
+    }
+    if (job->done) return true;
+    job->abandoned = true;
+    return false;
+}
+
+std::shared_ptr<Job>& prefetched() {
+    static std::shared_ptr<Job> job;
+    return job;
+}
+
 bool& skipNext() {
     static bool skip = false;
     return skip;
 }
 } // namespace
+
+void PrefetchPicture(std::function<QString()> path, QSize viewport) {
+    prefetched() = start(std::move(path), viewport);
+}
 
 void SkipNextPicture() {
     skipNext() = true;
@@ -105,14 +254,21 @@ void SkipNextPicture() {
 
 bool LoadPicture(const QString& path, Picture* picture, QSize viewport) {
     if (std::exchange(skipNext(), false) && !path.isEmpty()) return false;
-    if (pending().valid()) {
-        Prefetched head = pending().get();
-        if (!path.isEmpty() && head.viewport == viewport && head.stamp == stampOf(path)) {
-            if (head.ok) *picture = std::move(head.picture);
-            return head.ok;
+    if (const std::shared_ptr<Job> head = std::exchange(prefetched(), nullptr)) {
+        if (!waitFor(head)) return false;
+        if (!path.isEmpty() && head->viewport == viewport && head->stamp == stampOf(path)) {
+            if (head->ok) *picture = std::move(head->picture);
+            return head->ok;
         }
     }
-    return decode(path, picture, viewport);
+    if (path.isEmpty()) {
+        *picture = Picture();
+        return true;
+    }
+    const std::shared_ptr<Job> job = start([path] { return path; }, viewport);
+    if (!job || !waitFor(job)) return false;
+    if (job->ok) *picture = std::move(job->picture);
+    return job->ok;
 }
 
 } // namespace forms

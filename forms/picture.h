@@ -41,11 +41,19 @@ private:
 
 // The picture loader: BMP, JPEG, GIF, PNG. An empty path gives an empty
 // picture. Returns false (and leaves *picture alone) when the file is missing,
-// not a regular file, or not a picture that can be decoded.
+// not a regular file, not a picture that can be decoded, one whose header
+// says its decode would take more than the bounds of forms/picturecost.h, or
+// one still decoding 2 s after it was asked for.
+//
+// It decodes on a thread of its own and waits on the event loop meanwhile,
+// holding back the user's input until it returns: whatever the picture, the
+// screen stays guarded. The caller may find the world changed when it
+// returns (a form unloaded, another picture asked for).
 //
 // With a viewport, a picture larger than it is decoded only where it shows
 // when centred in it (for formats that can decode a part: JPEG), so a
-// 48-megapixel photograph costs a screenful of memory.
+// 48-megapixel photograph costs a screenful of memory; other formats are
+// decoded whole and only that part is kept.
 bool LoadPicture(const QString& path, Picture* picture, QSize viewport = QSize());
 
 // A head start for a picture that will be asked for soon: it is read on a

@@ -1,5 +1,7 @@
 #include "forms/profile.h"
 
+#include "forms/wipe.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,11 +20,21 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 enum class Encoding { Utf8, ShiftJis };
 
+// The file holds the password: every buffer with a line of it is wiped
+// when the last copy of the line goes.
 struct Line {
     QByteArray raw; // the line's bytes, kept as they are unless the line is rewritten
     QByteArray eol; // "\n", "\r\n", "\r", or empty for a last line without one
     QString text;   // raw decoded
     bool badBytes = false;
+
+    Line() = default;
+    Line(const Line&) = default;
+    Line& operator=(const Line&) = default;
+    ~Line() {
+        Wipe(raw);
+        Wipe(text);
+    }
 };
 
 struct Profile {
@@ -37,13 +49,13 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
 }
 
-QString trimBlanks(QStringView s) {
+QStringView trimBlanks(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlank(s[b]))
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    return s.mid(b, e - b).toString();
+    return s.mid(b, e - b);
 }
 
 char16_t asciiLower(char16_t c) {
@@ -68,7 +80,8 @@ QString decode(const QByteArray& bytes, Encoding enc, bool* bad) {
 }
 
 // Encodes text so that it decodes back to exactly the same text.
-bool encodeExactly(const QString& text, Encoding enc, QByteArray* out) {
+bool encodeExactly(QStringView text, Encoding enc, QByteArray* out) {
+    Wipe(*out);
     if (enc == Encoding::Utf8) {
         *out = text.toUtf8();
         return true;
@@ -76,22 +89,31 @@ bool encodeExactly(const QString& text, Encoding enc, QByteArray* out) {
     QStringEncoder encoder(kShiftJis);
     QByteArray bytes = encoder(text);
     bool bad = false;
-    if (encoder.hasError() || decode(bytes, enc, &bad) != text || bad) return false;
-    *out = bytes;
-    return true;
+    QString back = decode(bytes, enc, &bad);
+    const bool exact = !encoder.hasError() && back == text && !bad;
+    Wipe(back);
+    if (exact)
+        *out = std::move(bytes);
+    else
+        Wipe(bytes);
+    return exact;
 }
 
 bool isValidUtf8(const QByteArray& bytes) {
     bool bad = false;
-    decode(bytes, Encoding::Utf8, &bad);
+    QString text = decode(bytes, Encoding::Utf8, &bad);
+    Wipe(text);
     return !bad;
 }
 
-Profile parse(QByteArray data) {
+Profile parse(const QByteArray& file) {
     Profile p;
+    // Without a BOM, but sharing the file's bytes: no copy of them is made.
+    QByteArray data = file;
     if (data.startsWith(kUtf8Bom)) {
         p.bom = true;
-        data.remove(0, kUtf8Bom.size());
+        data = QByteArray::fromRawData(file.constData() + kUtf8Bom.size(),
+                                       file.size() - kUtf8Bom.size());
     } else if (!isValidUtf8(data)) {
         p.encoding = Encoding::ShiftJis;
     }
@@ -116,33 +138,34 @@ Profile parse(QByteArray data) {
     return p;
 }
 
+// Views into the line's text, which must outlive it: no copy of a value.
 struct Parsed {
     enum Kind { Other, Section, Key } kind = Other;
-    QString name;
-    QString value; // as written, blanks trimmed, quotes still on
+    QStringView name;
+    QStringView value; // as written, blanks trimmed, quotes still on
 };
 
-Parsed classify(const QString& text) {
+Parsed classify(QStringView text) {
     Parsed r;
-    const QString t = trimBlanks(text);
+    const QStringView t = trimBlanks(text);
     if (t.startsWith(u'[')) {
         const qsizetype close = t.lastIndexOf(u']');
         if (close > 0) {
             r.kind = Parsed::Section;
-            r.name = trimBlanks(QStringView(t).mid(1, close - 1));
+            r.name = trimBlanks(t.mid(1, close - 1));
             return r;
         }
     }
     const qsizetype eq = t.indexOf(u'=');
     if (eq >= 0) {
         r.kind = Parsed::Key;
-        r.name = trimBlanks(QStringView(t).left(eq));
-        r.value = trimBlanks(QStringView(t).mid(eq + 1));
+        r.name = trimBlanks(t.left(eq));
+        r.value = trimBlanks(t.mid(eq + 1));
     }
     return r;
 }
 
-QString unquote(const QString& v) {
+QStringView unquote(QStringView v) {
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
@@ -151,20 +174,26 @@ QString unquote(const QString& v) {
 // Values the reader would alter are stored in quotes, so they come back whole.
 QString quoteIfNeeded(const QString& v) {
     const bool blankEnds = !v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()));
-    if (blankEnds || unquote(v) != v) return u'"' + v + u'"';
+    if (blankEnds || unquote(v) != v) {
+        QString quoted;
+        quoted.reserve(v.size() + 2);
+        quoted.append(u'"').append(v).append(u'"');
+        return quoted;
+    }
     return v;
 }
 
-qsizetype encodedSize(const QString& text, Encoding enc) {
+qsizetype encodedSize(QStringView text, Encoding enc) {
     QByteArray bytes;
-    if (!encodeExactly(text, enc, &bytes))
-        return enc == Encoding::Utf8 ? text.toUtf8().size() : text.size() * 2;
-    return bytes.size();
+    const bool exact = encodeExactly(text, enc, &bytes);
+    const qsizetype size = exact ? bytes.size() : text.size() * 2;
+    Wipe(bytes);
+    return size;
 }
 
 // The first `max` bytes of the value, cut between characters.
-QString truncateToBytes(const QString& v, Encoding enc, qsizetype max) {
-    if (encodedSize(v, enc) <= max) return v;
+QString truncateToBytes(QStringView v, Encoding enc, qsizetype max) {
+    if (encodedSize(v, enc) <= max) return v.toString();
     qsizetype used = 0, i = 0;
     while (i < v.size()) {
         const qsizetype len = (v[i].isHighSurrogate() && i + 1 < v.size()) ? 2 : 1;
@@ -173,7 +202,7 @@ QString truncateToBytes(const QString& v, Encoding enc, qsizetype max) {
         used += bytes;
         i += len;
     }
-    return v.left(i);
+    return v.left(i).toString();
 }
 
 // Index of the header of the first section called `section`, or -1. The keys
@@ -192,8 +221,10 @@ bool readFile(const QString& path, QByteArray* data) {
     const QFileInfo info(path);
     if (!info.isFile()) // missing, a directory, a dangling link or a device
         return false;
+    // Unbuffered: straight into `data`, which the caller wipes, and into no
+    // buffer of the file's own.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
     *data = f.readAll();
     return f.error() == QFileDevice::NoError;
 }
@@ -212,7 +243,17 @@ bool validName(const QString& name, QChar forbidden) {
 bool storable(const QString& value, Encoding enc) {
     if (value.contains(u'\n') || value.contains(u'\r') || value.contains(QChar(0))) return false;
     QByteArray bytes;
-    return encodeExactly(value, enc, &bytes) && bytes.size() <= kProfileValueMaxBytes;
+    const bool fits = encodeExactly(value, enc, &bytes) && bytes.size() <= kProfileValueMaxBytes;
+    Wipe(bytes);
+    return fits;
+}
+
+// A line of the key and its value, written for the profile alone.
+QString keyLine(const QString& key, const QString& value) {
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append(u'=').append(value);
+    return line;
 }
 
 bool appendLine(Profile& p, qsizetype at, const QString& text) {
@@ -225,14 +266,15 @@ bool appendLine(Profile& p, qsizetype at, const QString& text) {
     return true;
 }
 
-bool apply(Profile& p, const ProfileEntry& e) {
-    if (!storable(e.value, p.encoding)) return false;
-    const QString stored = quoteIfNeeded(e.value);
+bool applyStored(Profile& p, const ProfileEntry& e, const QString& stored) {
     const qsizetype header = findSection(p, e.section);
     if (header < 0) {
         const qsizetype end = p.lines.size();
-        return appendLine(p, end, u'[' + e.section + u']') &&
-               appendLine(p, end + 1, e.key + u'=' + stored);
+        QString line = keyLine(e.key, stored);
+        const bool done =
+            appendLine(p, end, u'[' + e.section + u']') && appendLine(p, end + 1, line);
+        Wipe(line);
+        return done;
     }
     qsizetype lastKey = header;
     for (qsizetype i = header + 1; i < p.lines.size(); ++i) {
@@ -245,27 +287,50 @@ bool apply(Profile& p, const ProfileEntry& e) {
         Line& line = p.lines[i];
         QByteArray value;
         if (!encodeExactly(stored, p.encoding, &value)) return false;
-        line.raw = line.raw.left(line.raw.indexOf('=') + 1) + value;
-        line.text = decode(line.raw, p.encoding, &line.badBytes);
+        const qsizetype keep = line.raw.indexOf('=') + 1;
+        QByteArray raw;
+        raw.reserve(keep + value.size());
+        raw.append(line.raw.constData(), keep).append(value);
+        Wipe(value);
+        Replace(line.raw, std::move(raw));
+        Replace(line.text, decode(line.raw, p.encoding, &line.badBytes));
         return true;
     }
-    return appendLine(p, lastKey + 1, e.key + u'=' + stored);
+    QString line = keyLine(e.key, stored);
+    const bool done = appendLine(p, lastKey + 1, line);
+    Wipe(line);
+    return done;
+}
+
+bool apply(Profile& p, const ProfileEntry& e) {
+    if (!storable(e.value, p.encoding)) return false;
+    QString stored = quoteIfNeeded(e.value);
+    const bool done = applyStored(p, e, stored);
+    Wipe(stored); // only when quoted: otherwise it is the caller's
+    return done;
 }
 
 // Rewrites a Shift-JIS profile as UTF-8; fails if any line is not clean Shift-JIS.
 bool convertToUtf8(Profile& p) {
     for (Line& l : p.lines) {
         if (l.badBytes) return false;
-        l.raw = l.text.toUtf8();
+        Replace(l.raw, l.text.toUtf8());
     }
     p.encoding = Encoding::Utf8;
     return true;
 }
 
+// In one buffer of the right size from the start: no copy of it is left behind
+// by its growing.
 QByteArray serialize(const Profile& p) {
-    QByteArray out = p.bom ? kUtf8Bom : QByteArray();
+    qsizetype size = p.bom ? kUtf8Bom.size() : 0;
     for (const Line& l : p.lines)
-        out += l.raw + l.eol;
+        size += l.raw.size() + l.eol.size();
+    QByteArray out;
+    out.reserve(size);
+    if (p.bom) out.append(kUtf8Bom);
+    for (const Line& l : p.lines)
+        out.append(l.raw).append(l.eol);
     return out;
 }
 
@@ -292,22 +357,29 @@ bool saveAtomically(const QString& path, const QByteArray& data, bool existed) {
 QString GetPrivateProfileString(const QString& sectionAsked, const QString& keyAsked,
                                 const QString& path) {
     // Names asked for are looked up without the blanks at their ends.
-    const QString section = trimBlanks(sectionAsked);
-    const QString key = trimBlanks(keyAsked);
+    const QString section = trimBlanks(sectionAsked).toString();
+    const QString key = trimBlanks(keyAsked).toString();
     QByteArray data;
-    if (!readFile(path, &data)) return {};
-    const Profile p = parse(data);
-    const qsizetype header = section.isEmpty() ? -1 : findSection(p, section);
-    if (header < 0 && !section.isEmpty()) return {};
-    for (qsizetype i = header + 1; i < p.lines.size(); ++i) {
-        const Parsed parsed = classify(p.lines[i].text);
-        if (parsed.kind == Parsed::Section) break;
-        if (parsed.kind != Parsed::Key || !sameName(parsed.name, key)) continue;
-        // The value ends at a NUL byte, as a C string does.
-        const QString value = parsed.value.left(parsed.value.indexOf(QChar(0)));
-        return truncateToBytes(unquote(value), p.encoding, kProfileValueMaxBytes);
+    if (!readFile(path, &data)) {
+        Wipe(data);
+        return {};
     }
-    return {};
+    const QString found = [&]() -> QString {
+        const Profile p = parse(data);
+        const qsizetype header = section.isEmpty() ? -1 : findSection(p, section);
+        if (header < 0 && !section.isEmpty()) return {};
+        for (qsizetype i = header + 1; i < p.lines.size(); ++i) {
+            const Parsed parsed = classify(p.lines[i].text);
+            if (parsed.kind == Parsed::Section) break;
+            if (parsed.kind != Parsed::Key || !sameName(parsed.name, key)) continue;
+            // The value ends at a NUL byte, as a C string does.
+            const QStringView value = parsed.value.left(parsed.value.indexOf(QChar(0)));
+            return truncateToBytes(unquote(value), p.encoding, kProfileValueMaxBytes);
+        }
+        return {};
+    }();
+    Wipe(data);
+    return found;
 }
 
 long WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
@@ -323,22 +395,30 @@ long WritePrivateProfileStrings(const QList<ProfileEntry>& entries, const QStrin
     const QFileInfo info(path);
     const bool existed = info.exists();
     QByteArray data;
-    if (existed && !readFile(path, &data)) return 0;
-
-    const Profile original = parse(data);
-    Profile p = original;
+    if (existed && !readFile(path, &data)) {
+        Wipe(data);
+        return 0;
+    }
+    QByteArray out;
     bool ok = true;
-    for (const ProfileEntry& e : entries)
-        ok = ok && apply(p, e);
-    if (!ok && original.encoding == Encoding::ShiftJis) {
-        // Something does not fit Shift-JIS: the whole file moves to UTF-8.
-        p = original;
-        ok = convertToUtf8(p);
+    {
+        const Profile original = parse(data);
+        Profile p = original;
         for (const ProfileEntry& e : entries)
             ok = ok && apply(p, e);
+        if (!ok && original.encoding == Encoding::ShiftJis) {
+            // Something does not fit Shift-JIS: the whole file moves to UTF-8.
+            p = original;
+            ok = convertToUtf8(p);
+            for (const ProfileEntry& e : entries)
+                ok = ok && apply(p, e);
+        }
+        if (ok) out = serialize(p);
     }
-    if (!ok) return 0;
-    return saveAtomically(path, serialize(p), existed) ? 1 : 0;
+    Wipe(data);
+    const bool saved = ok && saveAtomically(path, out, existed);
+    Wipe(out);
+    return saved ? 1 : 0;
 }
 
 } // namespace forms

@@ -3,6 +3,9 @@
 #include "common/clock.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +29,34 @@ std::string programOf(const std::string& proc) {
     return program;
 }
 
+// The process's name and whether its real and effective users are ours, as
+// /proc/PID/status says (which anyone may read).
+std::string statusLine(const std::string& proc, const std::string& field) {
+    char text[4096];
+    const int fd = open((proc + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    if (n <= 0) return std::string();
+    const std::string status(text, size_t(n));
+    const std::string prefix = field + ":\t";
+    for (size_t at = 0; at < status.size();) {
+        const size_t end = std::min(status.find('\n', at), status.size());
+        if (status.compare(at, prefix.size(), prefix) == 0)
+            return status.substr(at + prefix.size(), end - at - prefix.size());
+        at = end + 1;
+    }
+    return std::string();
+}
+std::string nameOf(const std::string& proc) {
+    return statusLine(proc, "Name");
+}
+bool runsAsUs(const std::string& proc) {
+    unsigned long real = 0, effective = 0;
+    return std::sscanf(statusLine(proc, "Uid").c_str(), "%lu %lu", &real, &effective) == 2 &&
+           real == getuid() && effective == geteuid();
+}
+
 // The client behind `resource` is a process of ours, as the X server knows it.
 bool madeByUs(xcb::Connection* c, uint32_t resource) {
     int pid = 0;
@@ -41,16 +72,21 @@ bool IsOurProgram(int pid) {
     if (pid <= 0) return false;
     const std::string proc = "/proc/" + std::to_string(pid);
     struct stat st;
+    if (stat(proc.c_str(), &st) != 0) return false;
+    if (st.st_uid != geteuid()) return false;
     const std::string program = programOf(proc);
-    return stat(proc.c_str(), &st) == 0 && st.st_uid == geteuid() && !program.empty() &&
-           program == programOf("/proc/self");
+    if (!program.empty()) return program == programOf("/proc/self");
+    // Our programs make themselves undumpable, and the kernel then shows their
+    // program file to root alone: to any other user, one of them is a process
+    // of that user whose program is hidden so, under our name.
+    return errno == EACCES && runsAsUs(proc) && nameOf(proc) == nameOf("/proc/self");
 }
 
 bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holder) {
     const xcb::Atom selection = selectionOf(c, screen);
-    return selection && xcb::Claim(
-                            c, selection, window,
-                            [c](xcb::Window owner) { return madeByUs(c, owner); }, holder);
+    return selection &&
+           xcb::Claim(
+               c, selection, window, [c](xcb::Window owner) { return madeByUs(c, owner); }, holder);
 }
 
 // Asked again every so often: the running lock looks into one request at a

@@ -34,7 +34,9 @@ void Answer(xcb::Connection* c, xcb::Window requester);
 // The claim of `window` was taken by another client (the X server says so).
 bool Lost(const xcb::Event& event, xcb::Window window);
 
-// Whether the process runs this very program as our user.
+// Whether the process runs this very program as our user. Our programs are
+// undumpable, which hides the program file from every user but root: to
+// another user, a process of that user under our name that hides it counts.
 bool IsOurProgram(int pid);
 
 } // namespace claim

@@ -9,6 +9,7 @@
 #include "forms/passwordbox.h"
 #include "forms/picture.h"
 #include "forms/twips.h"
+#include "forms/wipe.h"
 #include "login/frmLogin.h"
 #include "support/Module7.h"
 #include "support/ini.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -193,6 +195,16 @@ void LockWindowForm::followPrimaryScreen() {
     });
 }
 
+bool LockWindowForm::loadPicture(const QString& path, forms::Picture* picture) {
+    // The loader waits on the event loop: by the time it returns, this form
+    // may be unloaded, or a later lock sequence may have asked for its own
+    // picture, which then wins, as it would have come after this one.
+    const QPointer<LockWindowForm> self(this);
+    const int asked = ++picturesAsked_;
+    const bool loaded = forms::LoadPicture(path, picture, screenSize());
+    return self && asked == picturesAsked_ && loaded;
+}
+
 QSize LockWindowForm::screenSize() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize()
@@ -217,10 +229,18 @@ void LockWindowForm::Form_Load() {
 }
 
 void LockWindowForm::readStoredValues() {
-    Text1->setText(ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word")));
+    // The box keeps its text and the text as drawn; the toolkit gives back
+    // the drawn one unwiped whenever the text changes, so an unchanged
+    // password is left as it stands.
+    QString stored = ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word"));
+    if (stored != Text1->text()) {
+        forms::ClearWiped(Text1); // an unsaved password goes with what it replaces
+        Text1->setText(stored);
+    }
+    forms::Wipe(stored);
     Text2->setText(ini::ReadIni(QStringLiteral("Pic"), QStringLiteral("Back")));
     forms::Picture picture;
-    if (!forms::LoadPicture(Text2->text(), &picture, screenSize()))
+    if (!loadPicture(Text2->text(), &picture))
         return; // a missing picture leaves the lock in force, silently
     Image1->setPicture(picture);
     // The window got its size when it was shown, before the picture was read:
@@ -297,8 +317,7 @@ void LockWindowForm::Command3_Click() {
     const QString file = CommonDialog1.FileName;
     if (file.isEmpty()) return;
     forms::Picture picture;
-    if (!forms::LoadPicture(file, &picture, screenSize()))
-        return; // not a picture: picture and path stay as they were
+    if (!loadPicture(file, &picture)) return; // not a picture: picture and path stay as they were
     Image1->setPicture(picture);
     Text2->setText(file);
     Form_Resize();
@@ -319,7 +338,7 @@ void LockWindowForm::ShowFileName(const QString& path) {
 }
 
 void LockWindowForm::Command4_Click() {
-    frmLogin().txtPassword->setText(QString());
+    forms::ClearWiped(frmLogin().txtPassword);
     Frame3->hide();
     Picture1->hide();
     Form_Load(); // re-reads the stored values over any unsaved edits

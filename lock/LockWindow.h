@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace forms {
 class ImageBox;
+class Picture;
 } // namespace forms
 
 // The full-screen lock: black, borderless, above every other window, with the
@@ -64,6 +65,8 @@ private:
     void setTabOrderByIndex();
     void followPrimaryScreen();
     QSize screenSize() const; // in the screen's own pixels, for decoding only what shows
+    // False also when the form went away meanwhile or a later picture was asked for.
+    bool loadPicture(const QString& path, forms::Picture* picture);
 
     void Form_DblClick();
     void Image1_DblClick();
@@ -76,6 +79,7 @@ private:
     void Text2_Change(const QString& text);
     void ShowFileName(const QString& path);
 
+    int picturesAsked_ = 0;
     double image1Left_ = 3840;
     double image1Top_ = 240;
 };

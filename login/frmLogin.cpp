@@ -7,6 +7,7 @@
 #include "forms/passwordbox.h"
 #include "forms/pause.h"
 #include "forms/twips.h"
+#include "forms/wipe.h"
 #include "lock/LockWindow.h"
 #include "support/ini.h"
 
@@ -120,13 +121,17 @@ void frmLoginForm::cmdOK_Click() {
         forms::PauseIgnoringInput(int(pauseEnds().remainingTime()));
         if (!self) return;
     }
-    const QString entered = txtPassword->text();
+    const QString entered = txtPassword->text(); // the box's own characters, not a copy
     if (entered == kMasterPassword) {
         letIn();
         forms::MsgBox(QStringLiteral("わすれないでね （T_T) "));
         return;
     }
-    if (entered == ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word"))) {
+    // Read anew for this comparison alone, and overwritten once compared.
+    QString stored = ini::ReadIni(QStringLiteral("Pass"), QStringLiteral("Word"));
+    const bool right = entered == stored;
+    forms::Wipe(stored);
+    if (right) {
         letIn();
         return;
     }

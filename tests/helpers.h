@@ -3,6 +3,7 @@
 // Shared by the widget tests: a temporary program directory for the settings
 // file, an answerer for modal message boxes, and a clean slate of forms.
 
+#include "bombs.h"
 #include "forms/appinfo.h"
 #include "forms/decoration.h"
 #include "forms/desktop.h"
@@ -13,9 +14,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -115,6 +118,20 @@ public:
         const QString file = path(name);
         img.save(file);
         return file;
+    }
+
+    // Pictures of a few hundred bytes that declare a huge size: screen.gif
+    // (16000x16000), progressive.jpg (30000x30000) and rows.jpg (65500x65500,
+    // decoded row by row down to the middle).
+    void bombs() {
+        const std::pair<const char*, QByteArray> bombs[] = {
+            {"screen.gif", GifDeclaring(16000, 16000)},
+            {"progressive.jpg", JpegDeclaring(30000, 30000, true)},
+            {"rows.jpg", JpegDeclaring(65500, 65500, false)}};
+        for (const auto& [name, bytes] : bombs) {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
     }
 
 private:

@@ -79,16 +79,15 @@ private slots:
     }
 
     // A photograph larger than the screen is decoded only where it shows
-    // (JPEG), yet sized, placed and drawn as the whole picture.
+    // (JPEG) or kept only there (PNG, decoded whole), yet sized, placed and
+    // drawn as the whole picture.
     void largePictureDecodedOnlyWhereItShows_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("clipped");
-        QTest::newRow("jpeg: only the visible part") << "big.jpg" << true;
-        QTest::newRow("png: whole") << "big.png" << false;
+        QTest::newRow("jpeg: only the visible part decoded") << "big.jpg";
+        QTest::newRow("png: only the visible part kept") << "big.png";
     }
     void largePictureDecodedOnlyWhereItShows() {
         QFETCH(QString, name);
-        QFETCH(bool, clipped);
         const QSize screen = screenSize();
         const QSize big(screen.width() * 3, screen.height() * 3);
         QImage img(big, QImage::Format_RGB32);
@@ -106,12 +105,8 @@ private slots:
         QCOMPARE(pic.size(), big);
         QCOMPARE(lock.Image1->size(), big);
         QCOMPARE(lock.Image1->pos(), QPoint(-screen.width(), -screen.height()));
-        if (clipped) {
-            QVERIFY(pic.part().width() <= screen.width() + 2);
-            QVERIFY(pic.part().height() <= screen.height() + 2);
-        } else {
-            QCOMPARE(pic.part().size(), big);
-        }
+        QVERIFY(pic.part().width() <= screen.width() + 2);
+        QVERIFY(pic.part().height() <= screen.height() + 2);
         const QColor shown =
             lock.grab().toImage().pixelColor(screen.width() / 2, screen.height() / 2);
         QVERIFY2(shown.red() > 200 && shown.green() < 60 && shown.blue() < 60,
@@ -126,6 +121,10 @@ private slots:
         QTest::newRow("text with a picture suffix") << dir.path("text.gif");
         QTest::newRow("directory") << dir.path("");
         QTest::newRow("device") << "/dev/zero";
+        // Refused from their headers, before anything is decoded.
+        QTest::newRow("a GIF whose screen is 16000x16000") << dir.path("screen.gif");
+        QTest::newRow("a progressive JPEG of 30000x30000") << dir.path("progressive.jpg");
+        QTest::newRow("a JPEG of 65500x65500") << dir.path("rows.jpg");
     }
     void unreadablePictureKeepsTheLock() {
         QFETCH(QString, path);
@@ -133,6 +132,7 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture\n");
         text.close();
+        dir.bombs();
         dir.store("pw", path);
         ModalAnswerer answerer;
         LockWindowForm& lock = LockWindow();

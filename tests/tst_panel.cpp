@@ -185,6 +185,8 @@ private slots:
         QTest::newRow("a picture") << "b.bmp" << true;
         QTest::newRow("cancel") << "<cancel>" << false;
         QTest::newRow("not a picture") << "text.jpg" << false;
+        QTest::newRow("a GIF whose screen is 16000x16000") << "screen.gif" << false;
+        QTest::newRow("a progressive JPEG of 30000x30000") << "progressive.jpg" << false;
     }
     void changePicture() {
         QFETCH(QString, answer);
@@ -195,6 +197,7 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("plain text\n");
         text.close();
+        dir.bombs();
         dir.store("", stored);
 
         ModalAnswerer answerer;

@@ -17,15 +17,6 @@ begin_e2e 3200x1080 1920x1080+0+0 1280x1080+1920+0
 export XPROBE_FB="$FRAMEBUFFER" # what the screen shows, moment by moment
 KEYS="alt+Tab alt+F4 ctrl+alt+Delete ctrl+Escape Super_L super+d alt+F2 ctrl+alt+Right"
 
-start_lock() {
-    "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
-    LOCK_PID=$!
-    PIDS="$PIDS $LOCK_PID"
-}
-stop_lock() {
-    kill "$LOCK_PID" 2>/dev/null
-    wait_until 5 gone "$LOCK_PID"
-}
 lock_window() { xdotool search --name '^Form1$' 2>/dev/null | head -n1; }
 # The cover of the second monitor.
 cover_window() {

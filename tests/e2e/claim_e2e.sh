@@ -1,8 +1,9 @@
 #!/bin/sh
 # One lock per display: the program started again while it runs (an idle
 # watcher firing over a lock started from a key, a key pressed twice) hands
-# over to the running lock and ends; the owner is never locked out. Also the
-# suspend delay an idle watcher hands over (XSS_SLEEP_LOCK_FD).
+# over to the running lock and ends; the owner is never locked out, also as a
+# user other than root. Also the suspend delay an idle watcher hands over
+# (XSS_SLEEP_LOCK_FD).
 # Usage: claim_e2e.sh PROGRAM XPROBE
 set -u
 PROGRAM=$1
@@ -127,6 +128,21 @@ start second
 expect "... a second start of ours still locks" wait_until 2 pixel_is 600 5 000000
 second_start_handed_over "after foreign requests" second
 one_working_lock "after foreign requests"
+
+# --- a user other than root, as whom the tests, run as root, start it here:
+# our programs are undumpable, which hides their program files from that
+# user, and a second start still knows the running lock for ours
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$WORK"
+    as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$@"; }
+    ( as_nobody "$WORK/pomlock" >"$WORK/user1.log" 2>&1; echo "$?" >"$WORK/user1.status" ) &
+    PIDS="$PIDS $!"
+    wait_until 10 in_force
+    ( as_nobody "$WORK/pomlock" >"$WORK/user2.log" 2>&1; echo "$?" >"$WORK/user2.status" ) &
+    PIDS="$PIDS $!"
+    second_start_handed_over "another user" user2
+    one_working_lock "another user"
+fi
 
 # --- the first start hands over the suspend delay once covered and grabbed
 set -- $("$XPROBE" sleeplock "$WORK/pomlock")

@@ -156,6 +156,17 @@ stop_all() {
     wait 2>/dev/null
 }
 
+# The program in the background, its output kept, and its end.
+start_lock() {
+    "$WORK/pomlock" >>"$WORK/pomlock.log" 2>&1 &
+    LOCK_PID=$!
+    PIDS="$PIDS $LOCK_PID"
+}
+stop_lock() {
+    kill "$LOCK_PID" 2>/dev/null
+    wait_until 5 gone "$LOCK_PID"
+}
+
 # Window ids (decimal) of visible windows whose name matches.
 visible_window() {
     local id
