@@ -31,7 +31,8 @@ int ExecFailureStatus(int error) {
 
 NextStep Policy::afterEnd(const LockEnd& end) {
     if (end.quit && end.exited && end.status == 0) return {NextStep::Quit, 0, false, 0};
-    if (neverRan(end) || (end.broken && !end.up))
+    everUp_ = everUp_ || end.up;
+    if (!everUp_ && (neverRan(end) || end.broken))
         return {NextStep::GiveUp, 0, false, end.exited ? std::max(1, end.status) : 1};
     if (end.settled) {
         earlyDeaths_ = 0;

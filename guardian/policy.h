@@ -9,8 +9,11 @@
 // killing its connection), except two that no other client can bring
 // about: the lock program cannot be executed at all, or it said, before it
 // opened the display, that it cannot start here. Only those give up (a
-// broken installation must not lock the owner out); quitting from the panel
-// ends the guardian too.
+// broken installation must not lock the owner out), and only before any
+// lock has come up: once one has, the installation works, and a later such
+// end is something passing (the loader or the toolkit short of memory, an
+// upgrade half done), never a reason to uncover a locked screen. Quitting
+// from the panel ends the guardian too.
 //
 // A lock that dies before its lock sequence has run to the end waits a
 // growing pause before the next one starts, and after three such deaths the
@@ -54,6 +57,7 @@ public:
 
 private:
     int earlyDeaths_ = 0;
+    bool everUp_ = false; // a lock has had the display: this installation works
 };
 
 } // namespace guardian

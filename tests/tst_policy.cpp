@@ -75,6 +75,17 @@ private slots:
         if (kind != NextStep::Restart) QCOMPARE(next.exitStatus, exitStatus);
     }
 
+    // Once a lock has had the display, no end counts as an installation that
+    // cannot start: the screen was locked, and stays so.
+    void noGivingUpOnceUp() {
+        Policy policy;
+        QCOMPARE(int(policy.afterEnd(signalled(true)).kind), int(NextStep::Restart));
+        LockEnd broken = exited(3, false);
+        broken.said = broken.broken = true;
+        for (const LockEnd& end : {exited(127, false), exited(126, false), broken})
+            QCOMPARE(int(policy.afterEnd(end).kind), int(NextStep::Restart));
+    }
+
     // A lock that keeps dying before its lock sequence ends waits longer each
     // time, and starts without its picture from the fourth on; one that
     // settles is started again at once, and the count begins anew.
