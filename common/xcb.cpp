@@ -92,6 +92,10 @@ uint32_t ClientBase(Connection* c) {
     return xcb_get_setup(c)->resource_id_base;
 }
 
+uint32_t ClientOf(Connection* c, uint32_t resource) {
+    return resource & ~xcb_get_setup(c)->resource_id_mask;
+}
+
 bool SameClient(Connection* c, uint32_t a, uint32_t b) {
     const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
     return a && b && (a & ~mask) == (b & ~mask);
@@ -373,13 +377,15 @@ bool Claim(Connection* c, Atom selection, Window owner, const std::function<bool
     return after && after->owner == owner;
 }
 
-void SendMessage(Connection* c, Window to, Atom type, uint32_t value) {
+void SendMessage(Connection* c, Window to, Atom type, uint32_t value, uint32_t value2) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = to;
     e.type = type;
     e.data.data32[0] = value;
+    e.data.data32[1] = value2;
+    // No event mask: only the window's maker hears it.
     xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c);
 }

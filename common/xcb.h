@@ -53,6 +53,8 @@ bool IsOurs(Connection* c, Window window);
 // What every resource this connection makes has in common: it names the
 // client (SameClient tells two resources of one client).
 uint32_t ClientBase(Connection* c);
+// What the resources of the client that made `resource` have in common.
+uint32_t ClientOf(Connection* c, uint32_t resource);
 bool SameClient(Connection* c, uint32_t a, uint32_t b);
 // The process of the client that made `resource`, as the X server knows it
 // from the socket (X-Resource). False for one it cannot tell: gone, or
@@ -133,7 +135,8 @@ Atom Intern(Connection* c, const char* name);
 // now; otherwise *holder is who does.
 bool Claim(Connection* c, Atom selection, Window owner, const std::function<bool(Window)>& keep,
            Window* holder);
-void SendMessage(Connection* c, Window to, Atom type, uint32_t value);
+// To the client that made `to`, and no other.
+void SendMessage(Connection* c, Window to, Atom type, uint32_t value, uint32_t value2 = 0);
 
 // --- what the X server reports (common/xcbevent.cpp)
 
@@ -181,6 +184,7 @@ struct Event {
     bool shaped = false;   // Shape: the window has a shape of its own now
     Atom type = 0;         // ClientMessage; SelectionClear: the selection
     uint32_t value = 0;    // ClientMessage: its first value
+    uint32_t value2 = 0;   // ... and its second
     uint8_t errorCode = 0; // Error
 };
 Event Decode(const void* raw, uint8_t shapeBase);
@@ -188,6 +192,8 @@ Event Decode(const void* raw, uint8_t shapeBase);
 // to any window, so only what the X server itself reports counts. Client
 // messages are always sent: what they ask is judged by their reader.
 bool Believable(const Event& e);
+// A window came, went, moved, or was mapped, unmapped or reparented.
+bool IsStructure(Kind kind);
 // Next event waiting on the connection, or false.
 bool NextEvent(Connection* c, uint8_t shapeBase, Event* event);
 // A key event reported to `window` instead.

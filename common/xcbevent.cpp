@@ -142,6 +142,7 @@ bool decodeMessage(uint8_t type, const void* raw, Event& e) {
         e.event = e.window = x->window;
         e.type = x->type;
         e.value = x->format == 32 ? x->data.data32[0] : 0;
+        e.value2 = x->format == 32 ? x->data.data32[1] : 0;
         return true;
     }
     case XCB_SELECTION_REQUEST:
@@ -189,6 +190,11 @@ Event Decode(const void* raw, uint8_t shapeBase) {
         break;
     }
     return e;
+}
+
+bool IsStructure(Kind k) {
+    return k == Kind::Create || k == Kind::Destroy || k == Kind::Map || k == Kind::Unmap ||
+           k == Kind::Reparent || k == Kind::Configure || k == Kind::Circulate;
 }
 
 bool Believable(const Event& e) {

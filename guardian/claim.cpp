@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,17 +94,22 @@ bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holde
 // time, and another client may be sending it requests of its own.
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms) {
     constexpr long long kAgainMs = 200;
+    constexpr int kEventsPerTurn = 256;
     const xcb::Atom answer = xcb::Intern(c, kAnswer);
     const xcb::Atom request = xcb::Intern(c, kRequest);
+    uint32_t number = 0;
+    while (number == 0)
+        if (getrandom(&number, sizeof number, 0) != sizeof number) number = uint32_t(MonotonicMs()) | 1;
     long long again = 0;
     for (const long long end = MonotonicMs() + ms; MonotonicMs() < end && !xcb::Broken(c);) {
         if (MonotonicMs() >= again) {
-            xcb::SendMessage(c, holder, request, replyTo);
+            xcb::SendMessage(c, holder, request, replyTo, number);
             again = MonotonicMs() + kAgainMs;
         }
         xcb::Event e;
-        while (xcb::NextEvent(c, 0, &e))
-            if (e.kind == xcb::Kind::ClientMessage && e.window == replyTo && e.type == answer)
+        for (int read = 0; read < kEventsPerTurn && xcb::NextEvent(c, 0, &e); ++read)
+            if (e.kind == xcb::Kind::ClientMessage && e.window == replyTo && e.type == answer &&
+                e.value == number)
                 return true;
         pollfd p{xcb::Fd(c), POLLIN, 0};
         poll(&p, 1, int(std::max(0LL, std::min(end, again) - MonotonicMs())));
@@ -111,21 +117,22 @@ bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int 
     return false;
 }
 
-xcb::Window LockRequestedBy(xcb::Connection* c, const xcb::Event& event) {
+Request LockRequested(xcb::Connection* c, const xcb::Event& event) {
     static const xcb::Atom request = xcb::Intern(c, kRequest);
-    return event.kind == xcb::Kind::ClientMessage && event.type == request ? event.value : 0;
+    if (event.kind != xcb::Kind::ClientMessage || event.type != request) return {};
+    return {event.value, event.value2};
 }
 
 // Anyone may send a request, naming any window: it counts when the window it
 // names for the answer is another process's of ours, a second start.
-bool FromSecondStart(xcb::Connection* c, xcb::Window requester) {
+bool FromSecondStart(xcb::Connection* c, xcb::Window replyTo) {
     int pid = 0;
-    return requester && xcb::ClientPid(c, requester, &pid) && pid != getpid() && IsOurProgram(pid);
+    return replyTo && xcb::ClientPid(c, replyTo, &pid) && pid != getpid() && IsOurProgram(pid);
 }
 
-void Answer(xcb::Connection* c, xcb::Window requester) {
+void Answer(xcb::Connection* c, const Request& request) {
     static const xcb::Atom answer = xcb::Intern(c, kAnswer);
-    if (requester) xcb::SendMessage(c, requester, answer, 0);
+    if (request.replyTo) xcb::SendMessage(c, request.replyTo, answer, request.number);
 }
 
 bool Lost(const xcb::Event& event, xcb::Window window) {

@@ -24,12 +24,18 @@ bool Take(xcb::Connection* c, int screen, xcb::Window window, xcb::Window* holde
 bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int ms);
 
 // A request to lock, as anyone may send it: the window it names for the
-// answer, or 0 when the event is none. Costs nothing.
-xcb::Window LockRequestedBy(xcb::Connection* c, const xcb::Event& event);
-// Whether that window is a second start's of ours: a question to the X
-// server, so asked sparingly. Then the answer to it.
-bool FromSecondStart(xcb::Connection* c, xcb::Window requester);
-void Answer(xcb::Connection* c, xcb::Window requester);
+// answer (0: the event is none) and a number the answer must carry back, so
+// that no other client can answer in our stead (it never sees the number).
+struct Request {
+    xcb::Window replyTo = 0;
+    uint32_t number = 0;
+};
+// Costs nothing.
+Request LockRequested(xcb::Connection* c, const xcb::Event& event);
+// Whether the window is a second start's of ours: a question to the X
+// server, so asked sparingly. Then the answer to its request.
+bool FromSecondStart(xcb::Connection* c, xcb::Window replyTo);
+void Answer(xcb::Connection* c, const Request& request);
 
 // The claim of `window` was taken by another client (the X server says so).
 bool Lost(const xcb::Event& event, xcb::Window window);

@@ -379,7 +379,7 @@ void Guardian::handleX() {
         // The lock locks, if the owner is in; a lock still on its way up
         // comes up locked anyway.
         lock_.send({handover::Word::Lock});
-        hold_.answer(events.requester);
+        hold_.answer(events.request);
     }
 }
 

@@ -12,15 +12,15 @@ constexpr int kAnswerWaitMs = 2000;
 // However many events another client makes us read, the loop gets back to
 // the lock and to signals after this many.
 constexpr int kEventsPerTurn = 256;
-// Who sent a request to lock costs a question to the X server: one a turn,
-// and no more often than this.
-constexpr long long kRequestEveryMs = 100;
+// Who sent a request to lock costs a question to the X server: a few a
+// turn, and a client found to be none of ours is not asked about again for
+// a second (a flood of requests from one costs a question a second), or
+// until a window of it goes: the server gives a client that has gone the
+// same names for its windows as the next one.
+constexpr int kQuestionsPerTurn = 4;
+constexpr long long kNotOursForMs = 1000;
+constexpr size_t kMaxNotOurs = 1024;
 
-bool isStructure(xcb::Kind k) {
-    using K = xcb::Kind;
-    return k == K::Create || k == K::Destroy || k == K::Map || k == K::Unmap || k == K::Reparent ||
-           k == K::Configure || k == K::Circulate;
-}
 } // namespace
 
 Hold::~Hold() {
@@ -69,8 +69,8 @@ bool Hold::askToLock(xcb::Window holder) {
     return claim::AskToLock(display_, holder, claimWindow_, kAnswerWaitMs);
 }
 
-void Hold::answer(xcb::Window requester) {
-    if (display_) claim::Answer(display_, requester);
+void Hold::answer(const claim::Request& request) {
+    if (display_) claim::Answer(display_, request);
 }
 
 // (Nothing to show on while the display cannot be reached again: reopen()
@@ -96,25 +96,21 @@ void Hold::make(xcb::Window above) {
     xcb::Flush(display_);
 }
 
-bool Hold::reopen() {
-    bool reopened = false;
+void Hold::reopen() {
     if (xcb::Broken(display_)) {
         xcb::Disconnect(display_); // the server destroyed the window and ended the claim
         window_ = claimWindow_ = 0;
         display_ = xcb::Connect(&screenNumber_);
-        if (!open()) return false;
+        if (!open()) return;
         xcb::Window holder = 0;
         claim(&holder); // taken back from anyone but a lock of ours
         show();
-        reopened = true;
     }
     if (xcb::Broken(grabConnection_)) {
         xcb::Disconnect(grabConnection_);
         grabConnection_ = nullptr;
-        if (!connectGrabs()) return reopened;
-        reopened = true;
+        connectGrabs();
     }
-    return reopened;
 }
 
 void Hold::close() {
@@ -169,17 +165,42 @@ void Hold::keepOnTop() {
     xcb::RaiseToTop(display_, ours);
 }
 
+// The requests to lock of a turn: heard when they come from a second start
+// of ours.
+void Hold::heed(const std::vector<claim::Request>& requests, Events* events) {
+    const long long now = MonotonicMs();
+    int questions = 0;
+    for (const claim::Request& r : requests) {
+        const uint32_t client = xcb::ClientOf(display_, r.replyTo);
+        const auto known = notOurs_.find(client);
+        if (known != notOurs_.end() && now < known->second) continue;
+        if (questions++ >= kQuestionsPerTurn) continue;
+        if (claim::FromSecondStart(display_, r.replyTo)) {
+            events->askedToLock = true;
+            events->request = r;
+            continue;
+        }
+        if (notOurs_.size() >= kMaxNotOurs) notOurs_.clear(); // a memo, nothing more
+        notOurs_[client] = now + kNotOursForMs;
+    }
+}
+
 void Hold::readGrabs() {
     xcb::Event dropped;
-    while (!xcb::Broken(grabConnection_) && xcb::NextEvent(grabConnection_, 0, &dropped)) {
+    for (int read = 0; read < kEventsPerTurn && !xcb::Broken(grabConnection_) &&
+                       xcb::NextEvent(grabConnection_, 0, &dropped);
+         ++read) {
     }
 }
 
 // One event's share in what poll() reports and puts right.
 void Hold::note(const xcb::Event& e, xcb::Window lock, Events* events, Harm* harm) {
-    if (isStructure(e.kind) && e.event == screen_.root) {
+    if (xcb::IsStructure(e.kind) && e.event == screen_.root) {
         if (int32_t(e.sequence - seeded_) >= 0) stack_.apply(e, screen_.root);
-        if (e.kind == xcb::Kind::Destroy) intruders_.forget(e.window);
+        if (e.kind == xcb::Kind::Destroy) {
+            intruders_.forget(e.window);
+            if (!notOurs_.empty()) notOurs_.erase(xcb::ClientOf(display_, e.window));
+        }
         harm->restacked = true;
     }
     events->grabEnded = events->grabEnded || xcb::GrabEnded(e);
@@ -231,26 +252,20 @@ Hold::Events Hold::poll(xcb::Window lock) {
     if (xcb::Broken(display_)) return events;
     Harm harm;
     xcb::Event e;
-    xcb::Window asked = 0; // the latest request to lock
+    std::vector<claim::Request> requests;
     int read = 0;
     while (read < kEventsPerTurn && xcb::NextEvent(display_, shapeBase_, &e)) {
         ++read;
         if (!xcb::Believable(e)) continue;
-        if (const xcb::Window w = claim::LockRequestedBy(display_, e)) {
-            asked = w;
+        if (const claim::Request r = claim::LockRequested(display_, e); r.replyTo) {
+            requests.push_back(r);
             continue;
         }
         harm.claimLost = harm.claimLost || claim::Lost(e, claimWindow_);
         note(e, lock, &events, &harm);
     }
     events.more = read == kEventsPerTurn;
-    if (asked && MonotonicMs() >= nextRequestAt_) {
-        nextRequestAt_ = MonotonicMs() + kRequestEveryMs;
-        if (claim::FromSecondStart(display_, asked)) {
-            events.askedToLock = true;
-            events.requester = asked;
-        }
-    }
+    heed(requests, &events);
     if (harm.claimLost) {
         xcb::Window holder = 0;
         claim(&holder); // back from anyone but a lock of ours

@@ -4,6 +4,10 @@
 #include "common/intruders.h"
 #include "common/stack.h"
 #include "common/xcb.h"
+#include "guardian/claim.h"
+
+#include <unordered_map>
+#include <vector>
 
 // The guardian's hold on the display, on two X connections of its own: one
 // for its black window and its claim on the display, one for nothing but the
@@ -37,9 +41,9 @@ public:
     // Maps the black window over the whole screen, above everything.
     void show();
     // Drops a connection another client cut and opens a new one: a new black
-    // window (shown) and the claim again, or new grabs. True when anything
-    // was reopened.
-    bool reopen();
+    // window (shown) and the claim again, or new grabs (broken() says whether
+    // it could).
+    void reopen();
     // The grabs' connection brings nothing we need (keys and clicks while we
     // hold them are dropped), but it is read: that is how its end is noticed.
     void readGrabs();
@@ -48,7 +52,6 @@ public:
     int displayFd() const { return xcb::Fd(display_); }
     int grabsFd() const { return xcb::Fd(grabConnection_); }
     bool broken() const { return xcb::Broken(display_) || xcb::Broken(grabConnection_); }
-    bool grabsBroken() const { return xcb::Broken(grabConnection_); }
     xcb::Window window() const { return window_; }
 
     // Keyboard and pointer, asked for again; true when both are held.
@@ -72,12 +75,12 @@ public:
         bool grabEnded = false;     // some grab on the display ended
         bool remade = false;        // the black window was destroyed: a new one stands
         bool askedToLock = false;   // a second start of ours asked us to lock
-        xcb::Window requester = 0;  // ... and waits for the answer here
+        claim::Request request;     // ... and waits for the answer to this
         bool more = false;          // more events wait: poll again before sleeping
     };
     Events poll(xcb::Window lock);
     // Tells the second start that asked that it has been heard.
-    void answer(xcb::Window requester);
+    void answer(const claim::Request& request);
 
 private:
     // What the events of one poll did to the black window.
@@ -93,6 +96,7 @@ private:
     void make(xcb::Window above);
     void putRight(xcb::Window lock, bool reparented);
     void keepOnTop();
+    void heed(const std::vector<claim::Request>& requests, Events* events);
     bool connectGrabs();
 
     xcb::Connection* display_ = nullptr;        // the black window and the claim
@@ -108,7 +112,8 @@ private:
     stack::Model stack_;
     stack::IntruderLog intruders_;
     uint32_t seeded_ = 0; // events before this request are in stack_ already
-    long long nextRequestAt_ = 0;
+    // Clients whose requests to lock are none of ours, till when not asked about.
+    std::unordered_map<uint32_t, long long> notOurs_;
 };
 
 } // namespace guardian

@@ -129,6 +129,21 @@ expect "... a second start of ours still locks" wait_until 2 pixel_is 600 5 0000
 second_start_handed_over "after foreign requests" second
 one_working_lock "after foreign requests"
 
+# --- the running lock's answer cannot be forged: with the running guardian
+# stopped, another client answering in its stead does not make a second
+# start believe the screen is locked
+start first
+wait_until 10 in_force
+running=$(pgrep -f "^$WORK/pomlock\$")
+kill -STOP "$running"
+"$XPROBE" forge 4000 &
+PIDS="$PIDS $!"
+"$WORK/pomlock" >"$WORK/forged.log" 2>&1
+status=$?
+kill -CONT "$running"
+expect "an answer forged by another client: not believed (status $status, not 2)" test "$status" -eq 1
+one_working_lock "after a forged answer"
+
 # --- a user other than root, as whom the tests, run as root, start it here:
 # our programs are undumpable, which hides their program files from that
 # user, and a second start still knows the running lock for ours

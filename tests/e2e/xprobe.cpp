@@ -66,6 +66,9 @@
 //                                         maps it and keeps it raised; ends once it is destroyed
 //   xprobe junk WINDOW N                  sends N client messages of a kind nobody knows
 //                                         to WINDOW, as fast as it can
+//   xprobe forge MS                       for MS ms, answers every new top-level window
+//                                         another client makes as a running lock answers a
+//                                         second start (without the number it was asked with)
 //   xprobe killfirst SELECTION MS         once someone owns the selection (within MS ms),
 //                                         kills the client of the first top-level window
 //                                         that another client makes (XKillClient); prints it
@@ -706,6 +709,35 @@ int junk(Display* d, Window w, int n) {
     return 0;
 }
 
+int forge(Display* d, int ms) {
+    const Window root = DefaultRootWindow(d);
+    const Atom answer = atom(d, "_POMLOCK_LOCKING");
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+    std::vector<Window> seen;
+    for (const double end = nowMs() + ms; nowMs() < end;) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root) seen.push_back(e.xcreatewindow.window);
+        }
+        for (const Window w : seen) { // 0, and numbers a guesser might try
+            for (long number : {0L, 1L, long(w)}) {
+                XEvent r{};
+                r.xclient.type = ClientMessage;
+                r.xclient.window = w;
+                r.xclient.message_type = answer;
+                r.xclient.format = 32;
+                r.xclient.data.l[0] = number;
+                XSendEvent(d, w, False, NoEventMask, &r);
+            }
+        }
+        XSync(d, False);
+        poll(nullptr, 0, 5);
+    }
+    return 0;
+}
+
 int killFirst(Display* d, const char* selection, int ms) {
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
@@ -812,6 +844,7 @@ int main(int argc, char** argv) {
     if (cmd == "ask" && argc == 4) return ask(d, argv[2], std::atoi(argv[3]));
     if (cmd == "inside" && argc == 3) return inside(d, std::strtoul(argv[2], nullptr, 0));
     if (cmd == "junk" && argc == 4) return junk(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
+    if (cmd == "forge" && argc == 3) return forge(d, std::atoi(argv[2]));
     if (cmd == "killfirst" && argc == 4) return killFirst(d, argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "xprobe: unknown command %s\n", cmd.c_str());
     return 2;
