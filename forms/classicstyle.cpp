@@ -16,16 +16,18 @@ namespace {
 Ring ring(const QPalette& p, QPalette::ColorRole topLeft, QPalette::ColorRole bottomRight) {
     return {p.color(topLeft), p.color(bottomRight)};
 }
-// A command button: white and black outside, light grey and grey inside.
-QRectF buttonEdge(Bevel& b, const QRectF& r, const QPalette& p) {
+} // namespace
+
+QRectF ButtonEdge(Bevel& b, const QRectF& r, const QPalette& p) {
     return b.rings(r, {ring(p, QPalette::Light, QPalette::Shadow),
                        ring(p, QPalette::Midlight, QPalette::Dark)});
 }
-// Raised: a scroll bar's buttons and thumb, a list's column headers, menus.
-QRectF raisedEdge(Bevel& b, const QRectF& r, const QPalette& p) {
+QRectF RaisedEdge(Bevel& b, const QRectF& r, const QPalette& p) {
     return b.rings(r, {ring(p, QPalette::Midlight, QPalette::Shadow),
                        ring(p, QPalette::Light, QPalette::Dark)});
 }
+
+namespace {
 // Sunken: text boxes, lists, the drop-down box, a picture box.
 QRectF sunkenEdge(Bevel& b, const QRectF& r, const QPalette& p) {
     return b.rings(r, {ring(p, QPalette::Dark, QPalette::Light),
@@ -39,7 +41,7 @@ QRectF pressedEdge(Bevel& b, const QRectF& r, const QPalette& p) {
 // A scroll bar's button or thumb, a drop-down box's button: raised, flat
 // while pressed; its face filled. Returns the face.
 QRectF raisedFace(Bevel& b, const QRectF& r, const QPalette& p, bool down) {
-    const QRectF face = down ? pressedEdge(b, r, p) : raisedEdge(b, r, p);
+    const QRectF face = down ? pressedEdge(b, r, p) : RaisedEdge(b, r, p);
     b.fill(face, p.brush(QPalette::Button));
     return face;
 }
@@ -109,7 +111,7 @@ public:
             if (o->state & (State_Sunken | State_On))
                 pressedEdge(b, o->rect, pal);
             else
-                raisedEdge(b, o->rect, pal);
+                RaisedEdge(b, o->rect, pal);
             return;
         case PE_PanelButtonTool: {
             if (o->state & (State_Sunken | State_On)) {
@@ -138,7 +140,7 @@ public:
                 return;
             }
             if (o->state & State_Raised) {
-                raisedEdge(b, o->rect, pal);
+                RaisedEdge(b, o->rect, pal);
                 return;
             }
             break;
@@ -152,7 +154,7 @@ public:
             }
             break;
         case PE_FrameMenu:
-            raisedEdge(b, o->rect, pal);
+            RaisedEdge(b, o->rect, pal);
             return;
         case PE_PanelTipLabel: {
             const QRectF inside =
@@ -179,7 +181,7 @@ public:
         case CE_HeaderSection: {
             Bevel b(*p);
             const QRectF inside = (o->state & State_Sunken) ? pressedEdge(b, o->rect, o->palette)
-                                                            : buttonEdge(b, o->rect, o->palette);
+                                                            : ButtonEdge(b, o->rect, o->palette);
             b.fill(inside, o->palette.brush(QPalette::Button));
             return;
         }
@@ -218,7 +220,7 @@ private:
         if (wearsDefaultFrame(o, w))
             r = b.rings(r, {ring(pal, QPalette::Shadow, QPalette::Shadow)});
         const bool down = o.state & (State_Sunken | State_On);
-        const QRectF inside = down ? pressedEdge(b, r, pal) : buttonEdge(b, r, pal);
+        const QRectF inside = down ? pressedEdge(b, r, pal) : ButtonEdge(b, r, pal);
         b.fill(inside, pal.brush(QPalette::Button));
     }
 

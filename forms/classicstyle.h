@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPalette>
+#include <QRectF>
 
 class QStyle;
 
@@ -11,6 +12,13 @@ class QStyle;
 namespace forms {
 
 QPalette ClassicPalette();
+
+class Bevel;
+// The classic edges, outer ring first; each returns what lies inside them.
+// A command button: white and black outside, light grey and grey inside.
+QRectF ButtonEdge(Bevel& b, const QRectF& r, const QPalette& p);
+// Raised: a dialog's frame, a scroll bar's buttons and thumb, column headers.
+QRectF RaisedEdge(Bevel& b, const QRectF& r, const QPalette& p);
 
 // A new instance, for a widget that needs a style of its own on top of it.
 QStyle* NewClassicStyle();

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -75,14 +76,11 @@ protected:
             fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, caption.width()));
         // The close box: a raised button with a cross, sunken while pressed.
         const QPalette pal = ClassicPalette();
-        const auto ring = [&pal](QPalette::ColorRole a, QPalette::ColorRole b) {
-            return Ring{pal.color(a), pal.color(b)};
-        };
-        const QRectF face = pressed_
-                                ? b.rings(closeBox(), {ring(QPalette::Shadow, QPalette::Light),
-                                                       ring(QPalette::Dark, QPalette::Midlight)})
-                                : b.rings(closeBox(), {ring(QPalette::Light, QPalette::Shadow),
-                                                       ring(QPalette::Midlight, QPalette::Dark)});
+        const auto colour = [&pal](QPalette::ColorRole role) { return pal.color(role); };
+        const QRectF face = pressed_ ? b.rings(closeBox(),
+                                               {{colour(QPalette::Shadow), colour(QPalette::Light)},
+                                                {colour(QPalette::Dark), colour(QPalette::Midlight)}})
+                                     : ButtonEdge(b, closeBox(), pal);
         b.fill(face, pal.brush(QPalette::Button));
         b.cross(pressed_ ? face.translated(1, 1) : face, pal.color(QPalette::ButtonText));
     }
@@ -156,6 +154,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (!bar_) return false;
         switch (event->type()) {
         case QEvent::Show:
             // A dialog opens centred, as the toolkit would open it over the
@@ -211,18 +210,14 @@ private:
         QPainter p(window_);
         Bevel b(p);
         const QPalette pal = ClassicPalette();
-        const auto ring = [&pal](QPalette::ColorRole a, QPalette::ColorRole b) {
-            return Ring{pal.color(a), pal.color(b)};
-        };
-        b.rings(window_->rect(),
-                {ring(QPalette::Midlight, QPalette::Shadow), ring(QPalette::Light, QPalette::Dark),
-                 ring(QPalette::Button, QPalette::Button)});
+        const QColor face = pal.color(QPalette::Button);
+        b.rings(RaisedEdge(b, window_->rect(), pal), {{face, face}});
         b.fill(QRect(kFrame, bar_->geometry().bottom() + 1, bar_->width(), kBelowBar),
                pal.brush(QPalette::Button));
     }
 
     QWidget* window_;
-    TitleBar* bar_;
+    QPointer<TitleBar> bar_; // made before us, so deleted first with the window
 };
 
 // A monitor unplugged or made smaller may leave a window of ours out of

@@ -15,7 +15,6 @@ public:
     Handlers* handlers = nullptr;
     uint8_t shapeBase = 0;
 
-    xcb::Window root = 0;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (!handlers || type != "xcb_generic_event_t") return false;
@@ -24,15 +23,10 @@ public:
         // What a window reports of its children (the root's, ours) the
         // toolkit never asked for: it would take those of the root for a
         // change of the screens and ask the server about them anew.
-        return verdict == Verdict::Drop || (isStructure(e.kind) && e.event != e.window);
+        return verdict == Verdict::Drop || (xcb::IsStructure(e.kind) && e.event != e.window);
     }
 
 private:
-    static bool isStructure(xcb::Kind k) {
-        using K = xcb::Kind;
-        return k == K::Create || k == K::Destroy || k == K::Map || k == K::Unmap ||
-               k == K::Reparent || k == K::Configure || k == K::Circulate;
-    }
 
     Verdict dispatch(const xcb::Event& e, void* raw) {
         using K = xcb::Kind;
@@ -126,8 +120,6 @@ void Listen(Handlers* handlers) {
     static bool installed = false;
     if (!installed) {
         filter().shapeBase = xcb::ShapeEventBase(c);
-        xcb::Screen screen;
-        if (xcb::ScreenOf(c, xcb::ScreenNumber(), &screen)) filter().root = screen.root;
         QCoreApplication::instance()->installNativeEventFilter(&filter());
         installed = true;
     }

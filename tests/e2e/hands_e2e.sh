@@ -47,8 +47,12 @@ sent() {
 
     # --- the password box takes typed keys only
     start_lock
-    printf pw | xclip -selection clipboard
-    printf pw | xclip -selection primary
+    # In the foreground (-quiet), so that these two, and nobody else's, end.
+    printf pw | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    CLIPS=$!
+    printf pw | xclip -quiet -selection primary >/dev/null 2>&1 &
+    CLIPS="$CLIPS $!"
+    wait_until 5 sh -c '[ "$(xclip -o -selection primary)" = pw ]'
     for how in ctrl+v shift+Insert middle-click; do
         ask
         case $how in
@@ -60,7 +64,7 @@ sent() {
         expect "paste ($how): nobody got in" not_in
         xdotool key Return && wait_until 5 no_visible_window '^ちがうぽむ$'
     done
-    pkill xclip
+    kill $CLIPS
     stop_lock
 
     # --- the clear-text password box hands out nothing, on no selection, and
