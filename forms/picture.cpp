@@ -76,7 +76,12 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
     if (!info.isFile() || !info.isReadable()) return false;
     AbandonableFile file(path, abandoned);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&file, info.suffix().toLatin1());
+    // The decoder and the bounds go by what the file holds, whatever its
+    // name; a format of any other kind is not decoded at all.
+    const QByteArray format = PictureFormat(file);
+    if (format.isEmpty()) return false;
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     // Larger than the screen, it is decoded only where it shows when the
     // format can do that (JPEG), and otherwise decoded whole and cut to it.
@@ -86,8 +91,8 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
     const QRect part = clips ? shown : QRect(QPoint(), size);
     AbandonableFile header(path, abandoned);
     if (!header.open(QIODevice::ReadOnly)) return false;
-    const DecodeCost cost = CostOfDecoding(reader.format(), size, reader.imageFormat(), part,
-                                           shown.size(), header, abandoned);
+    const DecodeCost cost =
+        CostOfDecoding(format, size, reader.imageFormat(), part, shown.size(), header, abandoned);
     if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound)
         return false;
     if (clips) reader.setClipRect(part);

@@ -39,9 +39,10 @@ private:
     QString source_;
 };
 
-// The picture loader: BMP, JPEG, GIF, PNG. An empty path gives an empty
-// picture. Returns false (and leaves *picture alone) when the file is missing,
-// not a regular file, not a picture that can be decoded, one whose header
+// The picture loader: BMP, JPEG, GIF, PNG, known by their first bytes
+// whatever the file's name. An empty path gives an empty picture. Returns
+// false (and leaves *picture alone) when the file is missing, not a regular
+// file, not a picture of those four that can be decoded, one whose header
 // says its decode would take more than the bounds of forms/picturecost.h, or
 // one still decoding 2 s after it was asked for.
 //

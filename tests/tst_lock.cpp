@@ -125,6 +125,10 @@ private slots:
         QTest::newRow("a GIF whose screen is 16000x16000") << dir.path("screen.gif");
         QTest::newRow("a progressive JPEG of 30000x30000") << dir.path("progressive.jpg");
         QTest::newRow("a JPEG of 65500x65500") << dir.path("rows.jpg");
+        QTest::newRow("a progressive JPEG of 12000x12000") << dir.path("coefficients.jpg");
+        QTest::newRow("... named .JPG") << dir.path("coefficients.JPG");
+        QTest::newRow("... named .jfif") << dir.path("coefficients.jfif");
+        QTest::newRow("a PPM picture") << dir.path("picture.ppm");
     }
     void unreadablePictureKeepsTheLock() {
         QFETCH(QString, path);
@@ -132,6 +136,7 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture\n");
         text.close();
+        dir.picture("picture.ppm", 20, 10);
         dir.bombs();
         dir.store("pw", path);
         ModalAnswerer answerer;
