@@ -13,8 +13,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -40,14 +43,27 @@ bool largerThan(QSize size, QSize viewport) {
            (size.width() > viewport.width() || size.height() > viewport.height());
 }
 
-// The file as the decoder reads it: once the decode is abandoned every read
-// fails, and the decoder gives up where it stands.
+// The file as the decoder reads it, opened once: its header and its
+// pixels are read from the same file, whatever takes its name meanwhile.
+// Once the decode is abandoned every read fails, and the decoder gives up
+// where it stands.
 class AbandonableFile : public QIODevice {
 public:
-    AbandonableFile(const QString& path, const std::atomic<bool>& abandoned)
-        : file_(path), abandoned_(abandoned) {}
-    bool open(OpenMode mode) override {
-        return file_.open(mode | Unbuffered) && QIODevice::open(mode);
+    explicit AbandonableFile(const std::atomic<bool>& abandoned) : abandoned_(abandoned) {}
+    ~AbandonableFile() override {
+        file_.close();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // A regular file only: a directory, a FIFO or a device such as /dev/zero
+    // is no picture. Opened without waiting, so that a FIFO never holds the
+    // open until a writer comes; on a regular file the flag changes nothing.
+    bool openRegular(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(),
+                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st;
+        return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+               file_.open(fd_, ReadOnly | Unbuffered, QFileDevice::DontCloseHandle) &&
+               QIODevice::open(ReadOnly);
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return file_.size(); }
@@ -60,6 +76,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    int fd_ = -1;
     QFile file_;
     const std::atomic<bool>& abandoned_;
 };
@@ -70,12 +87,8 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
         *picture = Picture();
         return true;
     }
-    // A directory, a FIFO or a device such as /dev/zero is no picture; reading
-    // one could block the lock.
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) return false;
-    AbandonableFile file(path, abandoned);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    AbandonableFile file(abandoned);
+    if (!file.openRegular(path)) return false;
     // The decoder and the bounds go by what the file holds, whatever its
     // name; a format of any other kind is not decoded at all.
     const QByteArray format = PictureFormat(file);
@@ -89,11 +102,15 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
     const QRect shown = larger ? visiblePart(size, viewport) : QRect(QPoint(), size);
     const bool clips = larger && reader.supportsOption(QImageIOHandler::ClipRect);
     const QRect part = clips ? shown : QRect(QPoint(), size);
-    AbandonableFile header(path, abandoned);
-    if (!header.open(QIODevice::ReadOnly)) return false;
+    // The header is read again from the start; the reader then carries on
+    // from where it stood.
+    const QImage::Format decoded = reader.imageFormat();
+    const qint64 at = file.pos();
+    if (!file.seek(0)) return false;
     const DecodeCost cost =
-        CostOfDecoding(format, size, reader.imageFormat(), part, shown.size(), header, abandoned);
-    if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound)
+        CostOfDecoding(format, size, decoded, part, shown.size(), file, abandoned);
+    if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound ||
+        !file.seek(at))
         return false;
     if (clips) reader.setClipRect(part);
     QImage image = reader.read();

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kMaster = "mogumogu-pakupaku!?";
 const QString kRefusal = "ﾊﾟｽﾜｰﾄﾞがちがうぽむ･･･(´ε｀)";
@@ -121,6 +123,7 @@ private slots:
         QTest::newRow("text with a picture suffix") << dir.path("text.gif");
         QTest::newRow("directory") << dir.path("");
         QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("FIFO") << dir.path("fifo.jpg"); // opening one waits for a writer
         // Refused from their headers, before anything is decoded.
         QTest::newRow("a GIF whose screen is 16000x16000") << dir.path("screen.gif");
         QTest::newRow("a progressive JPEG of 30000x30000") << dir.path("progressive.jpg");
@@ -137,10 +140,15 @@ private slots:
         text.write("not a picture\n");
         text.close();
         dir.picture("picture.ppm", 20, 10);
+        mkfifo(QFile::encodeName(dir.path("fifo.jpg")).constData(), 0600);
         dir.bombs();
         dir.store("pw", path);
         ModalAnswerer answerer;
+        QElapsedTimer clock;
+        clock.start();
         LockWindowForm& lock = LockWindow();
+        // Refused at once, none at the end of the loader's time.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(isTopMost(lock));
         QVERIFY(lock.isVisible());
         QCOMPARE(lock.Text1->text(), QString("pw")); // steps before the picture are done
