@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,5 +94,11 @@ int main(int argc, char** argv) {
     lock.settled();
     const int status = app.exec();
     forms::SetDesktop(nullptr);
+    // The quit is done and the guardian told. A decode stuck for good would
+    // hold the end of the toolkit, and the guardian waiting for ours.
+    if (!forms::EndPictureDecodes()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }

@@ -12,7 +12,9 @@
 #include <QRect>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -29,6 +31,9 @@ namespace {
 // 2-core machine; the owner's clicks wait for the picture, so nobody waits
 // longer than this to be asked for the password.
 constexpr int kDecodeMs = 2000;
+// An abandoned decode gives up at its next read: when the program ends, one
+// still running after this is stuck in a read that does not return.
+constexpr int kEndMs = 1000;
 
 // The part of a picture of `size` that shows when centred in `viewport`, with
 // a pixel to spare on each side for rounding.
@@ -185,22 +190,11 @@ void joinFinished() {
     }
 }
 
-// When the program ends: decodes still running give up, and end before the
-// toolkit whose decoders they run.
-void endAll() {
-    for (Worker& w : workers()) {
-        w.job->abandoned = true;
-        w.thread.join();
-    }
-    workers().clear();
-    delete std::exchange(doneNotices(), nullptr);
-}
-
 std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
     joinFinished();
     if (!doneNotices()) {
         doneNotices() = new QObject;
-        qAddPostRoutine(endAll);
+        qAddPostRoutine([] { EndPictureDecodes(); });
         // The toolkit's own check of what its decoders allocate, to the same
         // bound (by default it refuses a 48-megapixel picture).
         QImageReader::setAllocationLimit(int(kDecodeBytesBound >> 20));
@@ -265,6 +259,29 @@ bool& skipNext() {
     return skip;
 }
 } // namespace
+
+bool EndPictureDecodes() {
+    auto& all = workers();
+    for (Worker& w : all)
+        w.job->abandoned = true;
+    const QDeadlineTimer deadline(kEndMs);
+    const auto running = [&all] {
+        return std::any_of(all.begin(), all.end(), [](const Worker& w) { return !w.job->done; });
+    };
+    while (running() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    joinFinished();
+    if (!all.empty()) {
+        // Stuck: they end with the process. The notices stay, for one that
+        // comes back to say it is done.
+        for (Worker& w : all)
+            w.thread.detach();
+        all.clear();
+        return false;
+    }
+    delete std::exchange(doneNotices(), nullptr);
+    return true;
+}
 
 void PrefetchPicture(std::function<QString()> path, QSize viewport) {
     prefetched() = start(std::move(path), viewport);

@@ -63,6 +63,12 @@ bool LoadPicture(const QString& path, Picture* picture, QSize viewport = QSize()
 // file itself). `path` is called on that thread.
 void PrefetchPicture(std::function<QString()> path, QSize viewport);
 
+// When the program ends: decodes still running give up, and end before the
+// toolkit whose decoders they run. False when one has not ended a second
+// later (stuck in a read that never returns, on a hung network file system):
+// the program then cannot take the toolkit down, and ends without it.
+bool EndPictureDecodes();
+
 // The next picture asked for is taken for one that cannot be read (the locks
 // before this one died on it: the owner gets in and chooses another).
 void SkipNextPicture();
