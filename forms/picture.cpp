@@ -199,10 +199,13 @@ std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
         // bound (by default it refuses a 48-megapixel picture).
         QImageReader::setAllocationLimit(int(kDecodeBytesBound >> 20));
     }
-    auto job = std::make_shared<Job>();
-    job->viewport = viewport;
     QObject* notices = doneNotices();
+    std::shared_ptr<Job> job;
     try {
+        // Its place first: a running thread that is not kept ends the program.
+        workers().reserve(workers().size() + 1);
+        job = std::make_shared<Job>();
+        job->viewport = viewport;
         std::thread thread([job, notices, path = std::move(path)] {
             try {
                 const QString file = path();
@@ -222,7 +225,7 @@ std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
                 Qt::QueuedConnection);
         });
         workers().push_back({job, std::move(thread)});
-    } catch (...) { // no thread to be had
+    } catch (...) { // no memory or no thread to be had
         return nullptr;
     }
     return job;
