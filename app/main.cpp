@@ -1,4 +1,5 @@
 // pomlock-screen: the lock itself, started by the guardian (pomlock) or on its own.
+#include "forms/appinfo.h"
 #include "forms/decoration.h"
 #include "forms/desktop.h"
 #include "forms/fonts.h"
@@ -15,12 +16,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,11 +79,11 @@ int main(int argc, char** argv) {
     // The locks before this one died on the stored picture: not loaded.
     if (lock.guardian().skipStoredPicture()) forms::SkipNextPicture();
     // The stored picture is read while the lock window is being made; the
-    // lock sequence takes it when it asks for the same file.
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+    // lock sequence takes it when it asks for the same file and screen.
+    else
         forms::PrefetchPicture(
             [] { return ini::ReadIni(QStringLiteral("Pic"), QStringLiteral("Back")); },
-            (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize());
+            forms::ScreenPixels());
     QObject::connect(
         &forms::FormRuntime::instance(), &forms::FormRuntime::allUnloaded, &app, [&lock, &app] {
             lock.quitting();
@@ -93,5 +94,11 @@ int main(int argc, char** argv) {
     lock.settled();
     const int status = app.exec();
     forms::SetDesktop(nullptr);
+    // The quit is done and the guardian told. A decode stuck for good would
+    // hold the end of the toolkit, and the guardian waiting for ours.
+    if (!forms::EndPictureDecodes()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
     return status;
 }

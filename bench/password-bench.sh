@@ -18,8 +18,8 @@ set +e
 start_x 1920x1080
 cp "$BUILD/pomlock" "$BUILD/pomlock-screen" "$WORK/"
 SECRET=Zq7pomSecret
-white_picture "$WORK/white.ppm" 200 100
-printf '[Pass]\nWord=%s\n[Pic]\nBack=%s\n' "$SECRET" "$WORK/white.ppm" >"$WORK/ぽむ.ini"
+white_picture "$WORK/white.bmp" 200 100
+printf '[Pass]\nWord=%s\n[Pic]\nBack=%s\n' "$SECRET" "$WORK/white.bmp" >"$WORK/ぽむ.ini"
 
 # As root, the programs and the reader below go without CAP_SYS_PTRACE, as
 # the processes of any other user do.

@@ -1,5 +1,6 @@
 #include "forms/appinfo.h"
 
+#include "forms/reach.h"
 #include "forms/twips.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,6 @@ namespace {
 QString& overriddenPath() {
     static QString path;
     return path;
-}
-
-QRect primaryScreen() {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect();
 }
 } // namespace
 
@@ -36,10 +32,15 @@ QString AppTitle() {
 }
 
 double ScreenWidthTwips() {
-    return PixelsToTwips(primaryScreen().width());
+    return PixelsToTwips(PrimaryMonitor().width());
 }
 double ScreenHeightTwips() {
-    return PixelsToTwips(primaryScreen().height());
+    return PixelsToTwips(PrimaryMonitor().height());
+}
+
+QSize ScreenPixels() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize() : QSize();
 }
 
 } // namespace forms

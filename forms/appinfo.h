@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // What the runtime tells about the application: its directory, its title and
@@ -19,5 +20,9 @@ QString AppTitle();
 // Size of the primary screen in twips (15 to the pixel).
 double ScreenWidthTwips();
 double ScreenHeightTwips();
+
+// Size of the primary screen in its own pixels (the toolkit's times its
+// scale), what a picture is decoded for; empty without a screen.
+QSize ScreenPixels();
 
 } // namespace forms

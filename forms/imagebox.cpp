@@ -11,6 +11,7 @@ namespace forms {
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
 void ImageBox::setPicture(const Picture& picture) {
+    ++picturesAsked_;
     picture_ = picture;
     if (!picture_.isNull()) {
         // The toolkit's pixels are the screen's divided by its scale.
@@ -29,8 +30,11 @@ void ImageBox::present() {
 void ImageBox::decodeFor(QSize viewport) {
     if (!picture_.isPartial() || picture_.source().isEmpty()) return;
     Picture again;
-    const QPointer<ImageBox> self(this); // the loader waits on the event loop
-    if (LoadPicture(picture_.source(), &again, viewport) && self &&
+    // The loader waits on the event loop: by the time it returns, this box
+    // may be gone, or another picture or screen asked for, which then wins.
+    const QPointer<ImageBox> self(this);
+    const int asked = ++picturesAsked_;
+    if (LoadPicture(picture_.source(), &again, viewport) && self && asked == picturesAsked_ &&
         again.source() == picture_.source() && again.size() == picture_.size()) {
         picture_ = again;
         present();

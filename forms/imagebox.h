@@ -32,6 +32,7 @@ private:
     void present();
 
     Picture picture_;
+    int picturesAsked_ = 0;
 };
 
 } // namespace forms

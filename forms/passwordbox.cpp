@@ -1,14 +1,13 @@
 #include "forms/passwordbox.h"
 
 #include "forms/classicstyle.h"
+#include "forms/wipe.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProxyStyle>
-
-#include <cstring>
 
 namespace forms {
 namespace {
@@ -88,8 +87,7 @@ void ClearWiped(QLineEdit* box) {
     // nothing else holds them too (whoever gave the box its text may).
     QString text = box->text();
     const auto* shared = text.data_ptr().d_ptr();
-    if (shared && shared->ref_.loadRelaxed() == 2)
-        explicit_bzero(const_cast<QChar*>(text.constData()), size_t(text.size()) * sizeof(QChar));
+    if (shared && shared->ref_.loadRelaxed() == 2) WipeShared(text);
     box->setText(QString());
 }
 

@@ -19,8 +19,11 @@ void TakeKeysOnly(QLineEdit* box);
 // it out (the password of the settings panel stands there in clear text).
 void KeepText(QLineEdit* box);
 
-// Empties the box, its own copy of the text overwritten first (as far as the
-// toolkit lets us reach it: a box that masks its text keeps no other).
+// Empties the box, its text overwritten first, with whatever was cut off
+// either end of it. The toolkit gives no way to the rest: the box's undo
+// history, which keeps every character typed or deleted in it, masked or
+// not (emptied with the text, its memory stays as it was until the box is
+// typed in again), and what the box let go of while its text was edited.
 void ClearWiped(QLineEdit* box);
 
 } // namespace forms

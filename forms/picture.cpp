@@ -12,9 +12,14 @@
 #include <QRect>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -26,6 +31,9 @@ namespace {
 // 2-core machine; the owner's clicks wait for the picture, so nobody waits
 // longer than this to be asked for the password.
 constexpr int kDecodeMs = 2000;
+// An abandoned decode gives up at its next read: when the program ends, one
+// still running after this is stuck in a read that does not return.
+constexpr int kEndMs = 1000;
 
 // The part of a picture of `size` that shows when centred in `viewport`, with
 // a pixel to spare on each side for rounding.
@@ -40,14 +48,27 @@ bool largerThan(QSize size, QSize viewport) {
            (size.width() > viewport.width() || size.height() > viewport.height());
 }
 
-// The file as the decoder reads it: once the decode is abandoned every read
-// fails, and the decoder gives up where it stands.
+// The file as the decoder reads it, opened once: its header and its
+// pixels are read from the same file, whatever takes its name meanwhile.
+// Once the decode is abandoned every read fails, and the decoder gives up
+// where it stands.
 class AbandonableFile : public QIODevice {
 public:
-    AbandonableFile(const QString& path, const std::atomic<bool>& abandoned)
-        : file_(path), abandoned_(abandoned) {}
-    bool open(OpenMode mode) override {
-        return file_.open(mode | Unbuffered) && QIODevice::open(mode);
+    explicit AbandonableFile(const std::atomic<bool>& abandoned) : abandoned_(abandoned) {}
+    ~AbandonableFile() override {
+        file_.close();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // A regular file only: a directory, a FIFO or a device such as /dev/zero
+    // is no picture. Opened without waiting, so that a FIFO never holds the
+    // open until a writer comes; on a regular file the flag changes nothing.
+    bool openRegular(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(),
+                     O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st;
+        return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+               file_.open(fd_, ReadOnly | Unbuffered, QFileDevice::DontCloseHandle) &&
+               QIODevice::open(ReadOnly);
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return file_.size(); }
@@ -60,6 +81,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    int fd_ = -1;
     QFile file_;
     const std::atomic<bool>& abandoned_;
 };
@@ -70,13 +92,14 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
         *picture = Picture();
         return true;
     }
-    // A directory, a FIFO or a device such as /dev/zero is no picture; reading
-    // one could block the lock.
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) return false;
-    AbandonableFile file(path, abandoned);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&file, info.suffix().toLatin1());
+    AbandonableFile file(abandoned);
+    if (!file.openRegular(path)) return false;
+    // The decoder and the bounds go by what the file holds, whatever its
+    // name; a format of any other kind is not decoded at all.
+    const QByteArray format = PictureFormat(file);
+    if (format.isEmpty()) return false;
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     // Larger than the screen, it is decoded only where it shows when the
     // format can do that (JPEG), and otherwise decoded whole and cut to it.
@@ -84,11 +107,15 @@ bool decode(const QString& path, Picture* picture, QSize viewport,
     const QRect shown = larger ? visiblePart(size, viewport) : QRect(QPoint(), size);
     const bool clips = larger && reader.supportsOption(QImageIOHandler::ClipRect);
     const QRect part = clips ? shown : QRect(QPoint(), size);
-    AbandonableFile header(path, abandoned);
-    if (!header.open(QIODevice::ReadOnly)) return false;
-    const DecodeCost cost = CostOfDecoding(reader.format(), size, reader.imageFormat(), part,
-                                           shown.size(), header, abandoned);
-    if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound)
+    // The header is read again from the start; the reader then carries on
+    // from where it stood.
+    const QImage::Format decoded = reader.imageFormat();
+    const qint64 at = file.pos();
+    if (!file.seek(0)) return false;
+    const DecodeCost cost =
+        CostOfDecoding(format, size, decoded, part, shown.size(), file, abandoned);
+    if (!cost.known || cost.bytes > kDecodeBytesBound || cost.pixels > kDecodePixelsBound ||
+        !file.seek(at))
         return false;
     if (clips) reader.setClipRect(part);
     QImage image = reader.read();
@@ -163,30 +190,22 @@ void joinFinished() {
     }
 }
 
-// When the program ends: decodes still running give up, and end before the
-// toolkit whose decoders they run.
-void endAll() {
-    for (Worker& w : workers()) {
-        w.job->abandoned = true;
-        w.thread.join();
-    }
-    workers().clear();
-    delete std::exchange(doneNotices(), nullptr);
-}
-
 std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
     joinFinished();
     if (!doneNotices()) {
         doneNotices() = new QObject;
-        qAddPostRoutine(endAll);
+        qAddPostRoutine([] { EndPictureDecodes(); });
         // The toolkit's own check of what its decoders allocate, to the same
         // bound (by default it refuses a 48-megapixel picture).
         QImageReader::setAllocationLimit(int(kDecodeBytesBound >> 20));
     }
-    auto job = std::make_shared<Job>();
-    job->viewport = viewport;
     QObject* notices = doneNotices();
+    std::shared_ptr<Job> job;
     try {
+        // Its place first: a running thread that is not kept ends the program.
+        workers().reserve(workers().size() + 1);
+        job = std::make_shared<Job>();
+        job->viewport = viewport;
         std::thread thread([job, notices, path = std::move(path)] {
             try {
                 const QString file = path();
@@ -206,7 +225,7 @@ std::shared_ptr<Job> start(std::function<QString()> path, QSize viewport) {
                 Qt::QueuedConnection);
         });
         workers().push_back({job, std::move(thread)});
-    } catch (...) { // no thread to be had
+    } catch (...) { // no memory or no thread to be had
         return nullptr;
     }
     return job;
@@ -243,6 +262,29 @@ bool& skipNext() {
     return skip;
 }
 } // namespace
+
+bool EndPictureDecodes() {
+    auto& all = workers();
+    for (Worker& w : all)
+        w.job->abandoned = true;
+    const QDeadlineTimer deadline(kEndMs);
+    const auto running = [&all] {
+        return std::any_of(all.begin(), all.end(), [](const Worker& w) { return !w.job->done; });
+    };
+    while (running() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    joinFinished();
+    if (!all.empty()) {
+        // Stuck: they end with the process. The notices stay, for one that
+        // comes back to say it is done.
+        for (Worker& w : all)
+            w.thread.detach();
+        all.clear();
+        return false;
+    }
+    delete std::exchange(doneNotices(), nullptr);
+    return true;
+}
 
 void PrefetchPicture(std::function<QString()> path, QSize viewport) {
     prefetched() = start(std::move(path), viewport);

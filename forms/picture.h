@@ -39,9 +39,10 @@ private:
     QString source_;
 };
 
-// The picture loader: BMP, JPEG, GIF, PNG. An empty path gives an empty
-// picture. Returns false (and leaves *picture alone) when the file is missing,
-// not a regular file, not a picture that can be decoded, one whose header
+// The picture loader: BMP, JPEG, GIF, PNG, known by their first bytes
+// whatever the file's name. An empty path gives an empty picture. Returns
+// false (and leaves *picture alone) when the file is missing, not a regular
+// file, not a picture of those four that can be decoded, one whose header
 // says its decode would take more than the bounds of forms/picturecost.h, or
 // one still decoding 2 s after it was asked for.
 //
@@ -61,6 +62,12 @@ bool LoadPicture(const QString& path, Picture* picture, QSize viewport = QSize()
 // for the same, unchanged file with the same viewport (otherwise it reads the
 // file itself). `path` is called on that thread.
 void PrefetchPicture(std::function<QString()> path, QSize viewport);
+
+// When the program ends: decodes still running give up, and end before the
+// toolkit whose decoders they run. False when one has not ended a second
+// later (stuck in a read that never returns, on a hung network file system):
+// the program then cannot take the toolkit down, and ends without it.
+bool EndPictureDecodes();
 
 // The next picture asked for is taken for one that cannot be read (the locks
 // before this one died on it: the owner gets in and chooses another).

@@ -116,6 +116,15 @@ QSize gifScreen(QIODevice& file) {
 
 } // namespace
 
+QByteArray PictureFormat(QIODevice& file) {
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("BM")) return "bmp";
+    if (head.startsWith("\xFF\xD8")) return "jpeg";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return "gif";
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+    return QByteArray();
+}
+
 DecodeCost CostOfDecoding(const QByteArray& format, QSize size, QImage::Format decoded,
                           const QRect& part, QSize shown, QIODevice& file,
                           const std::atomic<bool>& abandoned) {

@@ -30,11 +30,16 @@ struct DecodeCost {
 constexpr qint64 kDecodeBytesBound = qint64(192) << 20;
 constexpr qint64 kDecodePixelsBound = qint64(256) << 20;
 
-// `format` is the reader's name for it ("jpeg", "gif", ...), `size` and
-// `decoded` the size and pixel format the reader reports, `part` what would
-// be decoded of it (the whole picture but for a JPEG larger than the screen)
-// and `shown` the part kept. A GIF and a JPEG are read from `file`, whose
-// header says more than the reader tells; `abandoned` ends the reading.
+// What the first bytes of `file` say it is: "bmp", "jpeg", "gif" or "png",
+// the formats the loader decodes, or empty for anything else (a picture's
+// name is no promise of what it holds). The file stays where it stood.
+QByteArray PictureFormat(QIODevice& file);
+
+// `format` is what PictureFormat found, `size` and `decoded` the size and
+// pixel format the reader reports, `part` what would be decoded of it (the
+// whole picture but for a JPEG larger than the screen) and `shown` the part
+// kept. A GIF and a JPEG are read from `file`, whose header says more than
+// the reader tells; `abandoned` ends the reading.
 DecodeCost CostOfDecoding(const QByteArray& format, QSize size, QImage::Format decoded,
                           const QRect& part, QSize shown, QIODevice& file,
                           const std::atomic<bool>& abandoned);

@@ -4,17 +4,29 @@
 #include <utility>
 
 namespace forms {
+namespace {
+// The whole block the text lies in: what was cut off either end of it is
+// still there, before and after it.
+template <typename Text> void wipeBlock(Text& text) {
+    auto& d = text.data_ptr(); // not detached: the characters where they lie
+    if (text.capacity() > 0)
+        explicit_bzero(d.data() - d.freeSpaceAtBegin(),
+                       size_t(text.capacity()) * sizeof(*d.data()));
+}
+} // namespace
 
 void Wipe(QString& text) {
-    if (text.capacity() > 0 && text.isDetached())
-        explicit_bzero(text.data(), size_t(text.capacity()) * sizeof(QChar));
+    if (text.isDetached()) wipeBlock(text);
     text = QString();
 }
 
 void Wipe(QByteArray& bytes) {
-    if (bytes.capacity() > 0 && bytes.isDetached())
-        explicit_bzero(bytes.data(), size_t(bytes.capacity()));
+    if (bytes.isDetached()) wipeBlock(bytes);
     bytes = QByteArray();
+}
+
+void WipeShared(QString& text) {
+    wipeBlock(text);
 }
 
 void Replace(QByteArray& slot, QByteArray value) {

@@ -183,7 +183,7 @@ void LockWindowForm::followPrimaryScreen() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return;
         setGeometry(screen->geometry());
-        Image1->decodeFor(screenSize());
+        Image1->decodeFor(forms::ScreenPixels());
     };
     const auto watch = [this, follow](QScreen* screen) {
         if (screen) connect(screen, &QScreen::geometryChanged, this, follow);
@@ -201,14 +201,8 @@ bool LockWindowForm::loadPicture(const QString& path, forms::Picture* picture) {
     // picture, which then wins, as it would have come after this one.
     const QPointer<LockWindowForm> self(this);
     const int asked = ++picturesAsked_;
-    const bool loaded = forms::LoadPicture(path, picture, screenSize());
+    const bool loaded = forms::LoadPicture(path, picture, forms::ScreenPixels());
     return self && asked == picturesAsked_ && loaded;
-}
-
-QSize LockWindowForm::screenSize() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize()
-                  : QSize();
 }
 
 LockWindowForm& LockWindow() {

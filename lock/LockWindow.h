@@ -64,7 +64,6 @@ private:
     void createSettingsPanel();
     void setTabOrderByIndex();
     void followPrimaryScreen();
-    QSize screenSize() const; // in the screen's own pixels, for decoding only what shows
     // False also when the form went away meanwhile or a later picture was asked for.
     bool loadPicture(const QString& path, forms::Picture* picture);
 

@@ -121,13 +121,19 @@ public:
     }
 
     // Pictures of a few hundred bytes that declare a huge size: screen.gif
-    // (16000x16000), progressive.jpg (30000x30000) and rows.jpg (65500x65500,
-    // decoded row by row down to the middle).
+    // (16000x16000), progressive.jpg (30000x30000), rows.jpg (65500x65500,
+    // decoded row by row down to the middle), and a progressive JPEG of
+    // 12000x12000, whose pixels would fit but whose coefficients would not,
+    // under names that do not say "jpeg": coefficients.jpg, .JPG and .jfif.
     void bombs() {
+        const QByteArray coefficients = JpegDeclaring(12000, 12000, true);
         const std::pair<const char*, QByteArray> bombs[] = {
             {"screen.gif", GifDeclaring(16000, 16000)},
             {"progressive.jpg", JpegDeclaring(30000, 30000, true)},
-            {"rows.jpg", JpegDeclaring(65500, 65500, false)}};
+            {"rows.jpg", JpegDeclaring(65500, 65500, false)},
+            {"coefficients.jpg", coefficients},
+            {"coefficients.JPG", coefficients},
+            {"coefficients.jfif", coefficients}};
         for (const auto& [name, bytes] : bombs) {
             QFile file(path(name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kMaster = "mogumogu-pakupaku!?";
 const QString kRefusal = "ﾊﾟｽﾜｰﾄﾞがちがうぽむ･･･(´ε｀)";
@@ -121,10 +123,15 @@ private slots:
         QTest::newRow("text with a picture suffix") << dir.path("text.gif");
         QTest::newRow("directory") << dir.path("");
         QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("FIFO") << dir.path("fifo.jpg"); // opening one waits for a writer
         // Refused from their headers, before anything is decoded.
         QTest::newRow("a GIF whose screen is 16000x16000") << dir.path("screen.gif");
         QTest::newRow("a progressive JPEG of 30000x30000") << dir.path("progressive.jpg");
         QTest::newRow("a JPEG of 65500x65500") << dir.path("rows.jpg");
+        QTest::newRow("a progressive JPEG of 12000x12000") << dir.path("coefficients.jpg");
+        QTest::newRow("... named .JPG") << dir.path("coefficients.JPG");
+        QTest::newRow("... named .jfif") << dir.path("coefficients.jfif");
+        QTest::newRow("a PPM picture") << dir.path("picture.ppm");
     }
     void unreadablePictureKeepsTheLock() {
         QFETCH(QString, path);
@@ -132,10 +139,16 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture\n");
         text.close();
+        dir.picture("picture.ppm", 20, 10);
+        mkfifo(QFile::encodeName(dir.path("fifo.jpg")).constData(), 0600);
         dir.bombs();
         dir.store("pw", path);
         ModalAnswerer answerer;
+        QElapsedTimer clock;
+        clock.start();
         LockWindowForm& lock = LockWindow();
+        // Refused at once, none at the end of the loader's time.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(isTopMost(lock));
         QVERIFY(lock.isVisible());
         QCOMPARE(lock.Text1->text(), QString("pw")); // steps before the picture are done

@@ -187,6 +187,7 @@ private slots:
         QTest::newRow("not a picture") << "text.jpg" << false;
         QTest::newRow("a GIF whose screen is 16000x16000") << "screen.gif" << false;
         QTest::newRow("a progressive JPEG of 30000x30000") << "progressive.jpg" << false;
+        QTest::newRow("a progressive JPEG of 12000x12000") << "coefficients.jpg" << false;
     }
     void changePicture() {
         QFETCH(QString, answer);

@@ -14,7 +14,7 @@ WORK=$(mktemp -d)
 begin_e2e
 "$MKPICTURE" "$WORK/screen.gif" 16000 16000 declared
 "$MKPICTURE" "$WORK/progressive.jpg" 30000 30000 declared
-white_picture "$WORK/white.ppm" 200 100
+white_picture "$WORK/white.bmp" 200 100
 BOMBS="screen.gif progressive.jpg"
 
 store() { printf '[Pass]\nWord=pw\n[Pic]\nBack=%s\n' "$WORK/$1" >"$INI"; }
@@ -46,9 +46,9 @@ for bomb in $BOMBS; do
 done
 
 # --- chosen with 変更するぽむ: picture and path stay as they were
-saved_back() { grep -qx "Back=$WORK/white.ppm" "$INI"; }
+saved_back() { grep -qx "Back=$WORK/white.bmp" "$INI"; }
 for bomb in $BOMBS; do
-    store white.ppm
+    store white.bmp
     start_lock
     wait_until 10 in_force && owner_gets_in pw
     xdotool mousemove 624 44 click 1 # 変更するぽむ
@@ -74,7 +74,7 @@ done
 # as fast as it can: they show over the lock in at most 1 % of the samples,
 # from 0.3 s after the click on (three rounds)
 for bomb in $BOMBS; do
-    store white.ppm
+    store white.bmp
     start_lock
     wait_until 10 in_force
     : >"$WORK/rounds"
@@ -87,7 +87,7 @@ for bomb in $BOMBS; do
         sleep 0.3 # the windows' first appearance, before the lock has seen them
         "$XPROBE" watch 2000 >>"$WORK/rounds"
         wait "$FLOODER"
-        store white.ppm
+        store white.bmp
     done
     # The middle round: a moment the machine gave the lock no time (it is
     # shared) spoils one round, not the verdict.

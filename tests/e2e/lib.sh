@@ -221,8 +221,18 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 no_file() { [ ! -e "$1" ]; }
 
 # A white picture of the given size, as a binary PPM.
-white_picture() { # white_picture FILE WIDTH HEIGHT
-    { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/zero | tr '\0' '\377'; } >"$1"
+le32() { # the four bytes of a number, least significant first
+    printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))"
+    printf "\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 24 & 255)))"
+}
+white_picture() { # white_picture FILE WIDTH HEIGHT: a white BMP, 24 bits a pixel
+    local row=$((($2 * 3 + 3) / 4 * 4))
+    {
+        printf 'BM'; le32 $((54 + row * $3)); le32 0; le32 54
+        le32 40; le32 "$2"; le32 "$3"; printf '\001\000\030\000'
+        le32 0; le32 $((row * $3)); le32 2835; le32 2835; le32 0; le32 0
+        head -c $((row * $3)) /dev/zero | tr '\0' '\377'
+    } >"$1"
 }
 
 summary() {

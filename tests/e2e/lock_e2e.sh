@@ -8,8 +8,8 @@ XPROBE=$2
 WORK=$(mktemp -d)
 . "$(dirname "$0")/lib.sh"
 begin_e2e
-white_picture "$WORK/white.ppm" 200 100
-printf '[Pass]\nWord=pw\n[Pic]\nBack=%s\n' "$WORK/white.ppm" >"$INI"
+white_picture "$WORK/white.bmp" 200 100
+printf '[Pass]\nWord=pw\n[Pic]\nBack=%s\n' "$WORK/white.bmp" >"$INI"
 
 # An ordinary window that raises itself all the time.
 "$XPROBE" raiser >"$WORK/raiser.log" &

@@ -15,7 +15,7 @@ TABLE=$(mktemp)
 
 road() { # the steps, as far as they go; each done one is written to $TABLE
     printf '[Pass]\nWord=pw\n' >"$INI"
-    white_picture "$WORK/white.ppm" 200 100
+    white_picture "$WORK/white.bmp" 200 100
     "$WORK/pomlock" >"$WORK/pomlock.log" 2>&1 &
     LOCK_PID=$!
     PIDS="$PIDS $LOCK_PID"
@@ -34,13 +34,13 @@ road() { # the steps, as far as they go; each done one is written to $TABLE
     xdotool mousemove 624 44 click 1 # 変更するぽむ
     files() { visible_window '^open backpicture$'; }
     wait_until 5 files && wait_until 3 shows "$(files)" || return
-    xdotool type --delay 10 "$WORK/white.ppm" && xdotool key Return
+    xdotool type --delay 10 "$WORK/white.bmp" && xdotool key Return
     wait_until 5 no_visible_window '^open backpicture$' && xdotool mousemove 1900 1060 &&
         wait_until 5 pixel_is 960 540 ffffff && step picture || return
     xdotool mousemove 468 44 click 1 # セットして保存するぽむ
     saved() { visible_window '^ぽむ$'; }
     wait_until 5 saved && wait_until 3 shows "$(saved)" && xdotool key Return &&
-        wait_until 5 no_visible_window '^ぽむ$' && grep -q "Back=$WORK/white.ppm" "$INI" && step saved || return
+        wait_until 5 no_visible_window '^ぽむ$' && grep -q "Back=$WORK/white.bmp" "$INI" && step saved || return
     xdotool mousemove 944 56 click 1 # またロックするぽむ
     wait_until 5 pixel_is 600 5 000000 && wait_until 5 in_force && step relocked || return
     xdotool mousemove 200 900 click --repeat 2 --delay 80 1
