@@ -195,11 +195,20 @@ in_force() {
     local w
     w=$(visible_window '^Form1$') && is_topmost "$w" && keyboard_taken && pointer_taken
 }
-# Double-click the lock (clear of the dialog and of the probes), type the
-# password and see the panel.
+# Double-click the lock (clear of the dialog and of the probes) until the
+# dialog shows: a busy machine may be slow to show it, or take the
+# double-click for two clicks.
+ask_dialog() { # ask_dialog [X Y]
+    local try
+    for try in 1 2 3; do
+        xdotool mousemove "${1:-200}" "${2:-900}" click --repeat 2 --delay 80 1
+        wait_until 5 dialog_shown && return 0
+    done
+    return 1
+}
+# ... then type the password and see the panel.
 owner_gets_in() { # owner_gets_in PASSWORD
-    xdotool mousemove 200 900 click --repeat 2 --delay 80 1
-    wait_until 5 dialog_shown || return 1
+    ask_dialog || return 1
     xdotool type --delay 20 "$1" && xdotool key Return && wait_until 5 panel_shown
 }
 

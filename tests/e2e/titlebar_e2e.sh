@@ -13,6 +13,7 @@ XPROBE=$2
 . "$(dirname "$0")/lib.sh"
 
 geometry() { # geometry WINDOW : sets X Y W H
+    [ -n "$1" ] || return 1 # (xwininfo would ask for a click)
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $NF }
         /Absolute upper-left Y/ { print "Y=" $NF } /Width:/ { print "W=" $NF } /Height:/ { print "H=" $NF }')"
 }
@@ -92,8 +93,7 @@ scale() { # scale PERCENT
     "$WORK/pomlock" >"$WORK/pomlock.log" 2>&1 &
     PIDS="$PIDS $!"
     wait_until 10 in_force
-    xdotool mousemove $((200 * S)) $((900 * S)) click --repeat 2 --delay 80 1
-    wait_until 5 dialog_shown
+    ask_dialog $((200 * S)) $((900 * S))
     DIALOG=$(dialog_shown)
     drawn "the password dialog" "$DIALOG"
 
@@ -136,8 +136,7 @@ printf '[Pass]\nWord=pw\n' >"$INI"
 "$WORK/pomlock" >"$WORK/pomlock.log" 2>&1 &
 PIDS="$PIDS $!"
 wait_until 10 in_force
-xdotool mousemove 200 900 click --repeat 2 --delay 80 1
-wait_until 5 dialog_shown
+ask_dialog
 DIALOG=$(dialog_shown)
 on_second() { geometry "$DIALOG" && [ "$X" -ge 1920 ]; }
 drag "$DIALOG" 2600 500
