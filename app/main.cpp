@@ -1,4 +1,5 @@
 // pomlock-screen: the lock itself, started by the guardian (pomlock) or on its own.
+#include "common/signals.h"
 #include "forms/appinfo.h"
 #include "forms/decoration.h"
 #include "forms/desktop.h"
@@ -6,7 +7,6 @@
 #include "forms/form.h"
 #include "forms/picture.h"
 #include "forms/qttexts.h"
-#include "common/signals.h"
 #include "guard/lock.h"
 #include "guard/x11.h"
 #include "lock/LockWindow.h"

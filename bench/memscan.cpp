@@ -16,8 +16,7 @@
 namespace {
 size_t count(const std::string& memory, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = memory.find(needle); at != std::string::npos;
-         at = memory.find(needle, at + 1))
+    for (size_t at = memory.find(needle); at != std::string::npos; at = memory.find(needle, at + 1))
         ++n;
     return n;
 }

@@ -108,9 +108,8 @@ bool ClientPid(Connection* c, uint32_t resource, int* pid) {
     if (!r) return false;
     for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-        if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) ||
-            xcb_res_client_id_value_value_length(it.data) != 1)
-            continue;
+        if (xcb_res_client_id_value_value_length(it.data) != 1)
+            continue; // only the process was asked for
         *pid = int(*xcb_res_client_id_value_value(it.data));
         return true;
     }
@@ -221,7 +220,8 @@ void WatchInside(Connection* c, Window window) {
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     if (!a) return;
     const uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    if (mask != a->your_event_mask) xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    if (mask != a->your_event_mask)
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 void WatchShape(Connection* c, Window window) {

@@ -77,10 +77,10 @@ protected:
         // The close box: a raised button with a cross, sunken while pressed.
         const QPalette pal = ClassicPalette();
         const auto colour = [&pal](QPalette::ColorRole role) { return pal.color(role); };
-        const QRectF face = pressed_ ? b.rings(closeBox(),
-                                               {{colour(QPalette::Shadow), colour(QPalette::Light)},
-                                                {colour(QPalette::Dark), colour(QPalette::Midlight)}})
-                                     : ButtonEdge(b, closeBox(), pal);
+        const QRectF face =
+            pressed_ ? b.rings(closeBox(), {{colour(QPalette::Shadow), colour(QPalette::Light)},
+                                            {colour(QPalette::Dark), colour(QPalette::Midlight)}})
+                     : ButtonEdge(b, closeBox(), pal);
         b.fill(face, pal.brush(QPalette::Button));
         b.cross(pressed_ ? face.translated(1, 1) : face, pal.color(QPalette::ButtonText));
     }

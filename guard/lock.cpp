@@ -176,7 +176,8 @@ x11::Verdict Lock::onExpose(const xcb::Event& e) {
     // windows over it as fast as it can), the toolkit has nothing to redraw,
     // and must not spend its time pushing a screenful of black each time.
     QWindow* window = surface_.form ? surface_.form->windowHandle() : nullptr;
-    const bool painted = e.window == x11::Id(surface_.form) || e.window == x11::Id(surface_.picture);
+    const bool painted =
+        e.window == x11::Id(surface_.form) || e.window == x11::Id(surface_.picture);
     const bool nothingToRedraw =
         window && window->isExposed() && screen_.isLocked() && !toolkitPaintsPicture_ && painted;
     return nothingToRedraw ? x11::Verdict::Drop : x11::Verdict::Pass;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/intruders.h"
 #include "common/stack.h"
 #include "common/xcb.h"
 #include "forms/desktop.h"
-#include "common/intruders.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -15,7 +15,6 @@ public:
     Handlers* handlers = nullptr;
     uint8_t shapeBase = 0;
 
-
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (!handlers || type != "xcb_generic_event_t") return false;
         const xcb::Event e = xcb::Decode(message, shapeBase);
@@ -27,7 +26,6 @@ public:
     }
 
 private:
-
     Verdict dispatch(const xcb::Event& e, void* raw) {
         using K = xcb::Kind;
         // None of what another client sends is input of the owner's or news

@@ -99,7 +99,8 @@ bool AskToLock(xcb::Connection* c, xcb::Window holder, xcb::Window replyTo, int 
     const xcb::Atom request = xcb::Intern(c, kRequest);
     uint32_t number = 0;
     while (number == 0)
-        if (getrandom(&number, sizeof number, 0) != sizeof number) number = uint32_t(MonotonicMs()) | 1;
+        if (getrandom(&number, sizeof number, 0) != sizeof number)
+            number = uint32_t(MonotonicMs()) | 1;
     long long again = 0;
     for (const long long end = MonotonicMs() + ms; MonotonicMs() < end && !xcb::Broken(c);) {
         if (MonotonicMs() >= again) {

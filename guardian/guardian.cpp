@@ -95,8 +95,8 @@ private:
     long long restartAt_ = -1;
     long long reconnectAt_ = -1;
     long long grabRetryAt_ = -1;
-    bool moreX_ = false; // X events wait that the last turn did not read
-    int exitStatus_ = -1;    // set when it is time to go
+    bool moreX_ = false;  // X events wait that the last turn did not read
+    int exitStatus_ = -1; // set when it is time to go
 };
 
 int Guardian::run() {
@@ -198,7 +198,8 @@ void Guardian::startLock() {
     lock_.send({handover::Word::Cover, hold_.window()});
     if (policy_.plain()) lock_.send({handover::Word::Plain});
     if (refusedAt_ >= 0)
-        lock_.send({handover::Word::Refused, uint32_t(std::min(MonotonicMs() - refusedAt_, 1LL << 31))});
+        lock_.send(
+            {handover::Word::Refused, uint32_t(std::min(MonotonicMs() - refusedAt_, 1LL << 31))});
 
     const std::string path = lockPath();
     const pid_t pid = fork();

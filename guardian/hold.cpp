@@ -87,8 +87,7 @@ void Hold::show() {
 // manage: the same as the lock's own windows, so that nothing shows while the
 // lock is not there.
 void Hold::make(xcb::Window above) {
-    window_ =
-        xcb::CreateCover(display_, screen_, {0, 0, screen_.width, screen_.height}, "pomlock");
+    window_ = xcb::CreateCover(display_, screen_, {0, 0, screen_.width, screen_.height}, "pomlock");
     if (above) {
         xcb::PlaceBeneath(display_, {window_}, above);
         xcb::Map(display_, window_);
@@ -207,9 +206,9 @@ void Hold::note(const xcb::Event& e, xcb::Window lock, Events* events, Harm* har
     const bool ours = window_ && e.window == window_;
     // Another client's window made inside ours, or put there, would show
     // above it: nothing of anyone else's lives in it.
-    const bool inside = window_ && e.event == window_ && e.window != window_ &&
-                        ((e.kind == xcb::Kind::Create) ||
-                         (e.kind == xcb::Kind::Reparent && e.parent == window_));
+    const bool inside =
+        window_ && e.event == window_ && e.window != window_ &&
+        ((e.kind == xcb::Kind::Create) || (e.kind == xcb::Kind::Reparent && e.parent == window_));
     if (inside && !xcb::IsOurs(display_, e.window)) xcb::Destroy(display_, e.window);
     switch (e.kind) {
     case xcb::Kind::Destroy:
@@ -274,7 +273,8 @@ Hold::Events Hold::poll(xcb::Window lock) {
     if (harm.restacked || harm.covered) keepOnTop();
     // Without the model (its query failed), nothing may stand above the
     // black window while there is no lock.
-    if (harm.covered && !lockBase_ && !stack_.contains(window_)) xcb::RaiseToTop(display_, {window_});
+    if (harm.covered && !lockBase_ && !stack_.contains(window_))
+        xcb::RaiseToTop(display_, {window_});
     xcb::Flush(display_);
     return events;
 }

@@ -39,8 +39,7 @@ NextStep Policy::afterEnd(const LockEnd& end) {
         return {NextStep::Restart, 0, false, 0};
     }
     ++earlyDeaths_;
-    const int delay =
-        std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(earlyDeaths_ - 1, 8));
+    const int delay = std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(earlyDeaths_ - 1, 8));
     return {NextStep::Restart, delay, plain(), 0};
 }
 

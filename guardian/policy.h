@@ -34,9 +34,9 @@ struct LockEnd {
 
 struct NextStep {
     enum Kind { Restart, GiveUp, Quit } kind = Restart;
-    int delayMs = 0;     // Restart: after this long
-    bool plain = false;  // Restart: without the stored picture
-    int exitStatus = 0;  // GiveUp, Quit
+    int delayMs = 0;    // Restart: after this long
+    bool plain = false; // Restart: without the stored picture
+    int exitStatus = 0; // GiveUp, Quit
 };
 
 // The status a lock that could not be executed exits with, as a shell says

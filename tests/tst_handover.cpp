@@ -88,13 +88,15 @@ private slots:
         QVERIFY(lock.receive(&got));
         QVERIFY(!guardian.waiting());
         const auto count = [&](Word w) {
-            return std::count_if(got.begin(), got.end(), [w](const Message& m) { return m.word == w; });
+            return std::count_if(got.begin(), got.end(),
+                                 [w](const Message& m) { return m.word == w; });
         };
         QCOMPARE(count(Word::Yield), 1);
         QCOMPARE(count(Word::Lock), 1);
         QVERIFY(got.back() == (Message{Word::Yield, 42}));
         QVERIFY(count(Word::Cover) <= sent);
-        QVERIFY(std::find(got.begin(), got.end(), Message{Word::Cover, uint32_t(sent - 1)}) != got.end());
+        QVERIFY(std::find(got.begin(), got.end(), Message{Word::Cover, uint32_t(sent - 1)}) !=
+                got.end());
     }
 
     void openWhileNothingWaits() {

@@ -47,22 +47,27 @@ private slots:
         brokenTooLate.broken = true; // up first: no longer believed
         QTest::newRow("quit") << quit << int(NextStep::Quit) << 0;
         QTest::newRow("said quit, then crashed") << quitThenCrash << int(NextStep::Restart) << 0;
-        QTest::newRow("not found or not executable") << exited(127, false) << int(NextStep::GiveUp) << 127;
-        QTest::newRow("found, not executable") << exited(126, false) << int(NextStep::GiveUp) << 126;
-        QTest::newRow("exec: no such file") << exited(guardian::ExecFailureStatus(ENOENT), false)
-                                             << int(NextStep::GiveUp) << 127;
+        QTest::newRow("not found or not executable")
+            << exited(127, false) << int(NextStep::GiveUp) << 127;
+        QTest::newRow("found, not executable")
+            << exited(126, false) << int(NextStep::GiveUp) << 126;
+        QTest::newRow("exec: no such file")
+            << exited(guardian::ExecFailureStatus(ENOENT), false) << int(NextStep::GiveUp) << 127;
         // Another program holding it open for writing, or using up the
         // user's processes, must not make us let go.
-        QTest::newRow("exec: file busy") << exited(guardian::ExecFailureStatus(ETXTBSY), false)
-                                          << int(NextStep::Restart) << 0;
-        QTest::newRow("exec: no memory") << exited(guardian::ExecFailureStatus(ENOMEM), false)
-                                          << int(NextStep::Restart) << 0;
-        QTest::newRow("cannot start, said before the display") << broken << int(NextStep::GiveUp) << 3;
-        QTest::newRow("'cannot start' after the display") << brokenTooLate << int(NextStep::Restart) << 0;
+        QTest::newRow("exec: file busy")
+            << exited(guardian::ExecFailureStatus(ETXTBSY), false) << int(NextStep::Restart) << 0;
+        QTest::newRow("exec: no memory")
+            << exited(guardian::ExecFailureStatus(ENOMEM), false) << int(NextStep::Restart) << 0;
+        QTest::newRow("cannot start, said before the display")
+            << broken << int(NextStep::GiveUp) << 3;
+        QTest::newRow("'cannot start' after the display")
+            << brokenTooLate << int(NextStep::Restart) << 0;
         QTest::newRow("127 from a lock that was up") << exited(127) << int(NextStep::Restart) << 0;
         // Its X connection killed while its toolkit starts: Qt exits 1 or aborts.
         QTest::newRow("killed before it was up") << exited(1, false) << int(NextStep::Restart) << 0;
-        QTest::newRow("aborted before it was up") << signalled(false) << int(NextStep::Restart) << 0;
+        QTest::newRow("aborted before it was up")
+            << signalled(false) << int(NextStep::Restart) << 0;
         QTest::newRow("crashed") << signalled(true) << int(NextStep::Restart) << 0;
     }
     void oneEnd() {

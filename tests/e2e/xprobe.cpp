@@ -76,9 +76,9 @@
 // With XPROBE_FB naming Xvfb's framebuffer file (-fbdir), the screen is read
 // from it, as a compositing manager shows it (XGetImage misses what a
 // compositor draws), pointer included.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -719,7 +719,8 @@ int forge(Display* d, int ms) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == CreateNotify && e.xcreatewindow.parent == root) seen.push_back(e.xcreatewindow.window);
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root)
+                seen.push_back(e.xcreatewindow.window);
         }
         for (const Window w : seen) { // 0, and numbers a guesser might try
             for (long number : {0L, 1L, long(w)}) {
@@ -843,7 +844,8 @@ int main(int argc, char** argv) {
     if (cmd == "take" && argc == 3) return take(d, argv[2]);
     if (cmd == "ask" && argc == 4) return ask(d, argv[2], std::atoi(argv[3]));
     if (cmd == "inside" && argc == 3) return inside(d, std::strtoul(argv[2], nullptr, 0));
-    if (cmd == "junk" && argc == 4) return junk(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
+    if (cmd == "junk" && argc == 4)
+        return junk(d, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
     if (cmd == "forge" && argc == 3) return forge(d, std::atoi(argv[2]));
     if (cmd == "killfirst" && argc == 4) return killFirst(d, argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "xprobe: unknown command %s\n", cmd.c_str());
