@@ -105,7 +105,8 @@ sent() {
     wait_until 10 in_force
     $AS_USER sleep 60 &
     PEER=$!
-    expect "memory: a process of the user reads another of its own" reads_memory "$PEER"
+    # (Until setpriv has become sleep it still holds what the reader gave up.)
+    expect "memory: a process of the user reads another of its own" wait_until 5 reads_memory "$PEER"
     expect "memory: ... not the guardian's" reads_nothing "$LOCK_PID"
     expect "memory: ... nor the lock's" reads_nothing "$(pgrep -P "$LOCK_PID")"
     kill "$PEER"
